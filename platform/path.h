@@ -1,0 +1,28 @@
+#pragma once
+// Path pieces as the program asks for them: the last component, its
+// extension, and joining a directory with a file name. Paths are plain byte
+// strings in the system's form; "/" ends a path component.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr char kPathSeparator = '/';
+
+// Returns the part after the last "/" (the whole path when there is none).
+std::string ExtractFileName(std::string_view path);
+
+// Returns the last component's extension from its last "." on, dot included;
+// empty when the last component has no ".".
+std::string ExtractFileExt(std::string_view path);
+
+// Replaces the extension of the last component by `ext`, or appends `ext`
+// when the component has none.
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+
+// Joins `dir`, one "/" and `name`. The separator is inserted whatever `dir`
+// ends with, so "dir/" gives "dir//name" and "" gives "/name".
+std::string JoinWithSeparator(std::string_view dir, std::string_view name);
+
+}  // namespace platform

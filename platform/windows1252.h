@@ -1,0 +1,17 @@
+#pragma once
+// Windows-1252, the 8-bit code page of logger exports and cell texts.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Converts Windows-1252 bytes to UTF-16. The five bytes that the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the code points of
+// the same value, so every byte has exactly one character.
+std::u16string Windows1252ToUtf16(std::string_view bytes);
+
+// Converts UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+}  // namespace platform

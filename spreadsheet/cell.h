@@ -1,0 +1,54 @@
+#pragma once
+// One stored cell of a worksheet: a value (text, 32-bit integer or
+// date-time) and the index of its number format. Sixteen bytes, because the
+// largest sheet holds some sixteen million of them.
+
+#include <cstdint>
+
+namespace spreadsheet {
+
+enum class CellKind : std::uint8_t { Empty, Text, Integer, DateTime };
+
+// Index into the workbook's number format table; 0 is "General".
+using FormatId = std::uint16_t;
+// Index into the worksheet's text pool.
+using TextId = std::uint32_t;
+
+class Cell {
+ public:
+  CellKind kind() const { return kind_; }
+  FormatId format() const { return format_; }
+  // True when the cell has neither a value nor a number format.
+  bool IsBlank() const { return kind_ == CellKind::Empty && format_ == 0; }
+
+  std::int32_t integer() const { return integer_; }
+  double date_time() const { return date_time_; }
+  TextId text() const { return text_; }
+
+  void SetInteger(std::int32_t value) {
+    kind_ = CellKind::Integer;
+    integer_ = value;
+  }
+  void SetDateTime(double days) {
+    kind_ = CellKind::DateTime;
+    date_time_ = days;
+  }
+  void SetText(TextId id) {
+    kind_ = CellKind::Text;
+    text_ = id;
+  }
+  void SetFormat(FormatId format) { format_ = format; }
+
+ private:
+  union {
+    std::int32_t integer_;
+    double date_time_ = 0.0;
+    TextId text_;
+  };
+  CellKind kind_ = CellKind::Empty;
+  FormatId format_ = 0;
+};
+
+static_assert(sizeof(Cell) == 16);
+
+}  // namespace spreadsheet

@@ -1,0 +1,26 @@
+#pragma once
+// What the Excel 97 writer is given: a read-only view of a workbook's
+// sheets, their cells and the workbook's number formats. The writer knows
+// nothing else of the object model.
+
+#include <string>
+#include <vector>
+
+#include "spreadsheet/cell_grid.h"
+
+namespace spreadsheet {
+
+struct SheetContent {
+  std::u16string name;
+  const CellGrid* cells = nullptr;
+};
+
+struct WorkbookContent {
+  std::vector<SheetContent> sheets;  // in tab order
+  std::size_t active_sheet = 0;      // index into sheets
+  // Number format codes in their stored (English) form, indexed by FormatId;
+  // entry 0 is "General".
+  const std::vector<std::string>* number_formats = nullptr;
+};
+
+}  // namespace spreadsheet
