@@ -38,6 +38,8 @@ class Cell {
     text_ = id;
   }
   void SetFormat(FormatId format) { format_ = format; }
+  // Removes the value; the number format stays.
+  void ClearValue() { kind_ = CellKind::Empty; }
 
  private:
   union {

@@ -1,0 +1,208 @@
+#include "spreadsheet/object_model.h"
+
+#include <algorithm>
+#include <string>
+
+#include "spreadsheet/error.h"
+#include "spreadsheet/limits.h"
+#include "spreadsheet/workbook_content.h"
+#include "spreadsheet/xls/xls_file.h"
+
+namespace spreadsheet {
+namespace {
+
+std::u16string SheetName(Language language, int number) {
+  const std::u16string base = language == Language::German ? u"Tabelle" : u"Sheet";
+  return base + static_cast<char16_t>(u'0' + number);
+}
+
+}  // namespace
+
+double CellValue::Number() const {
+  switch (kind) {
+    case CellKind::Integer: return integer;
+    case CellKind::DateTime: return date_time;
+    default: return 0.0;
+  }
+}
+
+// ---- Range ----
+
+Range::Range(Worksheet& sheet, std::uint32_t first_row, std::uint32_t first_column,
+             std::uint32_t last_row, std::uint32_t last_column)
+    : sheet_(&sheet),
+      first_row_(first_row),
+      first_column_(first_column),
+      last_row_(last_row),
+      last_column_(last_column) {}
+
+Range Range::Item(std::int32_t row, std::int32_t column) const {
+  const std::int64_t absolute_row = std::int64_t{first_row_} + row - 1;
+  const std::int64_t absolute_column = std::int64_t{first_column_} + column - 1;
+  if (absolute_row < 1 || absolute_row > kMaxRows || absolute_column < 1 ||
+      absolute_column > kMaxColumns) {
+    throw Error("Anwendungs- oder objektdefinierter Fehler: Zelle (" + std::to_string(absolute_row) +
+                ", " + std::to_string(absolute_column) + ") liegt außerhalb des Tabellenblatts");
+  }
+  const auto r = static_cast<std::uint32_t>(absolute_row);
+  const auto c = static_cast<std::uint32_t>(absolute_column);
+  return Range(*sheet_, r, c, r, c);
+}
+
+bool Range::IsSingleCell() const {
+  return first_row_ == last_row_ && first_column_ == last_column_;
+}
+
+void Range::RequireSingleCell(const char* operation) const {
+  if (!IsSingleCell()) {
+    throw Error(std::string(operation) + " wird nur für eine einzelne Zelle unterstützt");
+  }
+}
+
+CellValue Range::Value() const {
+  RequireSingleCell("Value");
+  CellValue value;
+  const Cell* cell = sheet_->grid_.Find(first_row_ - 1, first_column_ - 1);
+  if (cell == nullptr) return value;
+  value.kind = cell->kind();
+  switch (cell->kind()) {
+    case CellKind::Empty: break;
+    case CellKind::Integer: value.integer = cell->integer(); break;
+    case CellKind::DateTime: value.date_time = cell->date_time(); break;
+    case CellKind::Text: value.text = sheet_->grid_.Text(cell->text()); break;
+  }
+  return value;
+}
+
+void Range::SetValue(std::u16string_view text) const {
+  RequireSingleCell("Value");
+  if (text.size() > kMaxTextLength) {
+    throw Error("Ein Text mit " + std::to_string(text.size()) +
+                " Zeichen passt nicht in eine Zelle (höchstens 32767)");
+  }
+  Cell& cell = sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1);
+  if (text.empty()) {
+    cell.ClearValue();  // as in the spreadsheet, an empty text empties the cell
+    return;
+  }
+  cell.SetText(sheet_->grid_.AddText(std::u16string(text)));
+}
+
+void Range::SetValue(std::int32_t integer) const {
+  RequireSingleCell("Value");
+  sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetInteger(integer);
+}
+
+void Range::SetValue(DateTime date_time) const {
+  RequireSingleCell("Value");
+  sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetDateTime(date_time.days);
+}
+
+void Range::SetNumberFormat(std::string_view code) const {
+  RequireSingleCell("NumberFormat");
+  const FormatId format = sheet_->book_->InternFormat(code);
+  sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetFormat(format);
+}
+
+Range Range::EntireRow() const { return Range(*sheet_, first_row_, 1, last_row_, kMaxColumns); }
+
+void Range::Select() const { sheet_->selection_row_ = first_row_; }
+
+void Range::Insert(int shift) const {
+  if (shift != kXlShiftDown || first_column_ != 1 || last_column_ != kMaxColumns) {
+    throw Error("Insert wird nur für ganze Zeilen mit Verschiebung nach unten unterstützt");
+  }
+  for (std::uint32_t row = first_row_; row <= last_row_; ++row) {
+    sheet_->grid_.InsertRow(first_row_ - 1);
+  }
+}
+
+// ---- Worksheet ----
+
+Range Worksheet::Cells() { return Range(*this, 1, 1, kMaxRows, kMaxColumns); }
+
+void Worksheet::Delete(Lcid /*lcid*/) { book_->Remove(*this); }
+
+// ---- Workbook ----
+
+Workbook::Workbook(Application& app, Language language) : app_(&app), language_(language) {
+  for (int number = 1; number <= 3; ++number) {
+    sheets_.push_back(std::make_unique<Worksheet>(*this, SheetName(language, number)));
+  }
+}
+
+Worksheet& Workbook::ActiveSheet(Lcid /*lcid*/) { return *sheets_[active_]; }
+
+void Workbook::Remove(Worksheet& sheet) {
+  if (sheets_.size() == 1) {
+    throw Error("Eine Arbeitsmappe muss mindestens ein sichtbares Blatt enthalten.");
+  }
+  const auto it = std::find_if(sheets_.begin(), sheets_.end(),
+                               [&](const auto& candidate) { return candidate.get() == &sheet; });
+  const auto index = static_cast<std::size_t>(it - sheets_.begin());
+  sheets_.erase(it);
+  // The sheet after the deleted one becomes active, or the one before it
+  // when the last sheet went.
+  if (index < active_ || active_ >= sheets_.size()) {
+    active_ = active_ == 0 ? 0 : active_ - 1;
+  }
+}
+
+FormatId Workbook::InternFormat(std::string_view code) {
+  const std::string key(code);
+  if (const auto found = format_ids_.find(key); found != format_ids_.end()) return found->second;
+  const std::string stored = TranslateNumberFormat(code, language_);
+  auto existing = std::find(number_formats_.begin(), number_formats_.end(), stored);
+  if (existing == number_formats_.end()) {
+    if (number_formats_.size() > 0xFFFF) throw Error("Zu viele Zahlenformate");
+    number_formats_.push_back(stored);
+    existing = number_formats_.end() - 1;
+  }
+  const auto id = static_cast<FormatId>(existing - number_formats_.begin());
+  format_ids_.emplace(key, id);
+  return id;
+}
+
+void Workbook::SaveAs(const SaveAsArguments& arguments, Lcid /*lcid*/) {
+  if (arguments.file_format != kXlWorkbookNormal) {
+    throw Error("Das Dateiformat " + std::to_string(arguments.file_format) +
+                " wird nicht unterstützt.");
+  }
+  WorkbookContent content;
+  content.number_formats = &number_formats_;
+  content.active_sheet = active_;
+  for (const auto& sheet : sheets_) content.sheets.push_back({sheet->name(), &sheet->grid()});
+  SaveXlsFile(content, arguments.filename);
+  saved_ = true;
+}
+
+void Workbook::SetSaved(bool saved, Lcid /*lcid*/) { saved_ = saved; }
+
+// ---- Application ----
+
+Application::Application(Lcid user_lcid)
+    : language_(platform::PrimaryLanguage(user_lcid) == platform::kLangGerman ? Language::German
+                                                                               : Language::English) {}
+
+void Application::SetDisplayAlerts(bool display_alerts, Lcid /*lcid*/) {
+  display_alerts_ = display_alerts;
+}
+
+Workbook& Application::AddWorkbook(Lcid /*lcid*/) {
+  workbooks_.push_back(std::make_unique<Workbook>(*this, language_));
+  return *workbooks_.back();
+}
+
+Workbook& Application::ActiveWorkbook() {
+  if (workbooks_.empty()) throw Error("Es ist keine Arbeitsmappe geöffnet.");
+  return *workbooks_.back();
+}
+
+Worksheet& Application::ActiveSheet() {
+  Workbook& book = ActiveWorkbook();
+  return book.ActiveSheet(0);
+}
+
+void Application::Quit() { workbooks_.clear(); }
+
+}  // namespace spreadsheet

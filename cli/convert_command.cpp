@@ -1,0 +1,150 @@
+#include "cli/convert_command.h"
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <ostream>
+
+#include "conversion/engine.h"
+#include "platform/error_text.h"
+#include "tabwerk/version.h"
+
+namespace cli {
+namespace {
+
+constexpr const char* kProgram = "tabwerk-convert";
+
+constexpr const char* kUsage = "Aufruf: tabwerk-convert [-o VERZEICHNIS] [--] DATEI...\n";
+
+constexpr const char* kHelp =
+    "Wandelt Logger-Exporte (CSV) in Excel-97-Arbeitsmappen (.xls) um: alle Messreihen\n"
+    "einer Datei nebeneinander auf einer gemeinsamen Zeitachse, neuester Zeitpunkt zuerst.\n"
+    "Jede DATEI ergibt DATEINAME.xls im Zielverzeichnis.\n"
+    "\n"
+    "  -o VERZEICHNIS  Zielverzeichnis der .xls-Dateien (Vorgabe: aktuelles Verzeichnis)\n"
+    "  -h, --help      diese Hilfe anzeigen und beenden\n"
+    "  -V, --version   Versionsnummer anzeigen und beenden\n"
+    "\n"
+    "Die Protokollzeilen der Läufe erscheinen auf der Standardausgabe, Meldungen und\n"
+    "Fehler auf der Standardfehlerausgabe.\n"
+    "Exit-Status: 0, wenn jede Arbeitsmappe gespeichert wurde, 1, wenn eine nicht\n"
+    "gespeichert wurde, 2 bei falschem Aufruf.\n";
+
+// Status line updates reach a terminal at a rate a person can read.
+constexpr auto kStatusInterval = std::chrono::milliseconds(100);
+
+class TerminalHost final : public conversion::ConversionHost {
+ public:
+  TerminalHost(const Streams& streams, std::string target_dir)
+      : streams_(streams), target_dir_(std::move(target_dir)) {}
+
+  void set_source_file(std::string file) { source_file_ = std::move(file); }
+
+  void AddLogLine(const std::string& text) override {
+    ClearStatus();
+    streams_.out << text << '\n' << std::flush;
+  }
+  void SetStatusText(const std::string& text) override {
+    if (!streams_.err_is_terminal) return;
+    if (text.empty()) {
+      ClearStatus();
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (status_shown_ && now - last_status_ < kStatusInterval) return;
+    last_status_ = now;
+    status_shown_ = true;
+    streams_.err << '\r' << text << "\x1b[K" << std::flush;
+  }
+  void ProcessMessages() override {}
+  void ShowMessage(const std::string& text) override {
+    ClearStatus();
+    streams_.err << text << '\n' << std::flush;
+  }
+  std::string SourceFile() const override { return source_file_; }
+  std::string TargetDir() const override { return target_dir_; }
+
+  void ReportError(const std::string& text) { ShowMessage(text); }
+
+ private:
+  void ClearStatus() {
+    if (!status_shown_) return;
+    status_shown_ = false;
+    streams_.err << "\r\x1b[K" << std::flush;
+  }
+
+  const Streams& streams_;
+  std::string target_dir_;
+  std::string source_file_;
+  bool status_shown_ = false;
+  std::chrono::steady_clock::time_point last_status_{};
+};
+
+struct Options {
+  std::string target_dir = ".";
+  std::vector<std::string> files;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the arguments; returns an error text for a usage error.
+std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
+  bool only_files = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (only_files || argument.empty() || argument[0] != '-' || argument == "-") {
+      options.files.push_back(argument);
+    } else if (argument == "--") {
+      only_files = true;
+    } else if (argument == "-h" || argument == "--help") {
+      options.help = true;
+    } else if (argument == "-V" || argument == "--version") {
+      options.version = true;
+    } else if (argument == "-o") {
+      if (i + 1 == arguments.size()) return "Option '-o' verlangt ein Verzeichnis";
+      options.target_dir = arguments[++i];
+    } else if (argument.starts_with("-o")) {
+      options.target_dir = argument.substr(2);
+    } else {
+      return "unbekannte Option '" + argument + "'";
+    }
+  }
+  if (!options.help && !options.version && options.files.empty()) return "keine Datei angegeben";
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunConvertCommand(const std::vector<std::string>& arguments, const Streams& streams) {
+  Options options;
+  if (const std::optional<std::string> error = Parse(arguments, options)) {
+    streams.err << kProgram << ": " << *error << '\n'
+                << kUsage << "Weitere Hilfe mit 'tabwerk-convert --help'.\n";
+    return kExitUsage;
+  }
+  if (options.help) {
+    streams.out << kUsage << kHelp;
+    return kExitAllSaved;
+  }
+  if (options.version) {
+    streams.out << kProgram << " (ZARN_Tabwerk) " << tabwerk::kVersionText << '\n';
+    return kExitAllSaved;
+  }
+
+  TerminalHost host(streams, options.target_dir);
+  conversion::ConversionEngine engine(host);
+  bool all_saved = true;
+  for (const std::string& file : options.files) {
+    host.set_source_file(file);
+    try {
+      engine.RunConversion();
+      all_saved = all_saved && engine.last_run_saved();
+    } catch (const std::exception& error) {
+      host.ReportError(platform::ErrorBoxText(error.what()));
+      all_saved = false;
+    }
+  }
+  return all_saved ? kExitAllSaved : kExitNotSaved;
+}
+
+}  // namespace cli

@@ -1,0 +1,362 @@
+#include "conversion/engine.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "conversion/input_format.h"
+#include "platform/path.h"
+#include "platform/windows1252.h"
+
+namespace conversion {
+namespace {
+
+// The program's own texts, exactly as the user sees them.
+constexpr const char* kLogStart = "Start ...";
+constexpr const char* kLogDone = "fertig.";
+constexpr const char* kLogDateHint = "Hinweis: Formatierung der Datumsangaben prüfen !";
+constexpr const char* kLogTooManyLines =
+    "Die Datenquelle scheint nicht korrekt lesbar zu sein. (zu viele Zeilen vor den Daten)";
+constexpr const char* kLogNoReadings =
+    "Die Datenquelle scheint nicht korrekt lesbar zu sein. (keine Messwerte gefunden)";
+constexpr const char* kReadErrorBox =
+    "Datenquelle kann nicht gelesen werden.\n\nIst sie durch ein anderes Programm schon auf ?";
+constexpr const char* kLogReadError =
+    "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?";
+constexpr const char* kSeriesErrorBox =
+    "Fehler beim Lesen einer Messwertreihe\n\noder\n\nExcel zusätzlich geöffnet.";
+constexpr const char* kLogSaved = "xls-Datei gespeichert.";
+constexpr const char* kLogNotSaved = "xls-Datei nicht gespeichert.";
+constexpr const char* kLogDiscarded = "xls-Datei wegen Fehler nicht gespeichert.";
+constexpr const char* kStatusLine = ",  Zeile ";
+constexpr std::u16string_view kTimeAxisTitle = u"Zeitpunkt";
+constexpr const char* kDateFormat = "TT.MM.JJJJ HH:MM:SS";
+constexpr const char* kDateFormatFallback = "dd/mm/yyyy hh:mm:ss";
+constexpr const char* kXlsExtension = ".xls";
+
+constexpr const char* kMarker = ".trep";
+constexpr int kMaxMarkerLine = 100;
+constexpr std::int32_t kTimeColumn = 2;
+
+// Line numbers count on past the 32-bit range without undefined behaviour.
+void Increment(std::int32_t& counter) {
+  counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+}
+
+std::size_t Position(std::string_view text, char c) {
+  const std::size_t found = text.find(c);
+  return found == std::string_view::npos ? 0 : found + 1;
+}
+
+std::int32_t ReadInteger(std::string_view text) {
+  if (const std::optional<std::int32_t> value = TryReadInteger(text)) return *value;
+  throw DataLineError("kein gültiger ganzzahliger Wert: '" + std::string(text) + "'");
+}
+
+std::u16string CellText(std::string_view bytes) { return platform::Windows1252ToUtf16(bytes); }
+
+}  // namespace
+
+ConversionEngine::ConversionEngine(ConversionHost& host,
+                                   spreadsheet::ApplicationFactory start_application)
+    : host_(host),
+      start_application_(std::move(start_application)),
+      XlsWb(spreadsheet::TExcelWorkbook::Settings{}) {}
+
+void ConversionEngine::ReleaseApplication() { XlsApp.reset(); }
+
+// ---- the run ----
+
+void ConversionEngine::RunConversion() {
+  last_run_saved_ = false;
+  host_.AddLogLine("");
+  host_.AddLogLine(kLogStart);
+  FFailed = false;
+  FDateFallback = false;
+
+  OpenWorkbook();
+
+  try {
+    source_file_ = host_.SourceFile();
+    status_prefix_ = platform::ExtractFileName(source_file_) + kStatusLine;
+    FInput.Open(source_file_);
+    ScanPreamble();
+  } catch (...) {
+    host_.ShowMessage(kReadErrorBox);
+    host_.AddLogLine(kLogReadError);
+    try {
+      FInput.Close();  // nothing reads it before the next run opens it anew
+    } catch (...) {
+    }
+    return;
+  }
+
+  FSeriesNo = 1;
+  bool stop = false;
+  do {
+    stop = ReadSeries();
+    ++FSeriesNo;
+  } while (!stop);
+
+  FInput.Close();
+  host_.SetStatusText("");
+  CloseWorkbook();
+  if (FDateFallback) host_.AddLogLine(kLogDateHint);
+  host_.AddLogLine(kLogDone);
+}
+
+// ---- the workbook ----
+
+void ConversionEngine::OpenWorkbook() {
+  FLcid = platform::GetUserDefaultLCID();
+  if (!XlsApp) {
+    // A component released by an earlier close is made anew.
+    XlsApp = std::make_unique<spreadsheet::TExcelApplication>(
+        spreadsheet::TExcelApplication::Settings{spreadsheet::ConnectKind::NewInstance,
+                                                 /*auto_quit=*/true, /*auto_connect=*/false},
+        start_application_);
+  }
+  XlsApp->Connect();
+  spreadsheet::Application& app = XlsApp->application();
+  app.SetUserControl(true);
+  app.AddWorkbook(FLcid);
+  XlsWb.ConnectTo(app.ActiveWorkbook());
+  int sheets = XlsWb.workbook().SheetsCount();
+  while (sheets > 1) {
+    app.SetDisplayAlerts(false, FLcid);
+    XlsWb.workbook().ActiveSheet(FLcid).Delete(FLcid);
+    sheets = XlsWb.workbook().SheetsCount();
+    app.SetDisplayAlerts(true, FLcid);
+  }
+  FSheet = &app.ActiveSheet();
+}
+
+void ConversionEngine::CloseWorkbook() {
+  if (FFailed) {
+    try {
+      XlsApp->application().ActiveWorkbook().SetSaved(true, FLcid);
+    } catch (...) {
+      // Ending the application drops the workbook all the same.
+    }
+    host_.AddLogLine(kLogDiscarded);
+  } else {
+    const std::string name =
+        platform::ExtractFileName(platform::ChangeFileExt(host_.SourceFile(), kXlsExtension));
+    spreadsheet::SaveAsArguments arguments;
+    arguments.filename = platform::JoinWithSeparator(host_.TargetDir(), name);
+    try {
+      XlsApp->application().ActiveWorkbook().SaveAs(arguments, FLcid);
+      host_.AddLogLine(kLogSaved);
+      last_run_saved_ = true;
+    } catch (...) {
+      host_.AddLogLine(kLogNotSaved);
+    }
+  }
+  XlsApp->Disconnect();
+}
+
+// ---- the preamble ----
+
+void ConversionEngine::ScanPreamble() {
+  std::string& line = line_;
+  std::int64_t count = 0;
+
+  // The marker line must be among the first lines.
+  for (;;) {
+    FInput.ReadLine(line);
+    ++count;
+    if (count > kMaxMarkerLine) {
+      host_.AddLogLine(kLogTooManyLines);
+      FFailed = true;
+      return;
+    }
+    if (line.find(kMarker) != std::string::npos) break;
+  }
+
+  // The separator line is the first after it with "," or ";".
+  for (;;) {
+    if (FInput.AtEnd()) {
+      host_.AddLogLine(kLogNoReadings);
+      FFailed = true;
+      return;
+    }
+    FInput.ReadLine(line);
+    ++count;
+    unquoted_ = RemoveQuotes(line);
+    if (unquoted_.find_first_of(",;") != std::string::npos) break;
+  }
+  const std::int64_t separator_line = count;
+
+  // The number before the first "," or ";" decides the separator; text that
+  // is no number means ";".
+  const std::string_view text = unquoted_;
+  const std::size_t comma = Position(text, ',');
+  const std::size_t semicolon = Position(text, ';');
+  try {
+    if (comma > 0 && ReadInteger(text.substr(0, comma - 1)) > 0) FSep = ',';
+    if (semicolon > 0 && ReadInteger(text.substr(0, semicolon - 1)) > 0) FSep = ';';
+  } catch (...) {
+    FSep = ';';
+  }
+
+  FInput.Close();
+  FLineNo = 0;
+  FInput.Open(source_file_);
+
+  for (std::int64_t r = 1; r <= separator_line - 2; ++r) {
+    FInput.ReadLine(line);
+    Increment(FLineNo);
+    Cell(static_cast<std::int32_t>(r), 1).SetValue(CellText(line));
+  }
+  FFirstDataRow = static_cast<std::int32_t>(separator_line + 2);
+}
+
+// ---- the series ----
+
+void ConversionEngine::ReadLine(std::string& line) {
+  FInput.ReadLine(line);
+  Increment(FLineNo);
+}
+
+void ConversionEngine::ReadNextNonBlankLine(std::string& line) {
+  do {
+    ReadLine(line);
+  } while (IsBlankLine(line) && !FInput.AtEnd());
+}
+
+bool ConversionEngine::ReadSeries() {
+  std::string& line = line_;
+  ReadNextNonBlankLine(line);
+  FRow = FFirstDataRow;
+  bool header = true;
+  try {
+    while (!IsBlankLine(line)) {
+      if (FLineNo % 10 == 0) ShowProgress();
+      if (header) {
+        ReadHeaderLine(line);
+        header = false;
+      } else {
+        ProcessDataLine(line);
+      }
+      ReadLine(line);
+    }
+    return FInput.AtEnd();
+  } catch (...) {
+    host_.ShowMessage(kSeriesErrorBox);
+    FFailed = true;
+    return true;
+  }
+}
+
+void ConversionEngine::ShowProgress() {
+  status_text_ = status_prefix_;
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, FLineNo).ptr;
+  status_text_.append(digits, end);
+  host_.SetStatusText(status_text_);
+  host_.ProcessMessages();
+}
+
+void ConversionEngine::ReadHeaderLine(std::string_view line) {
+  const HeaderFields fields = SplitHeaderLine(RemoveQuotes(line));
+  InsertSheetRow(FFirstDataRow - 1);
+  ++FFirstDataRow;
+  ++FRow;
+  if (FSeriesNo == 1) Cell(FFirstDataRow - 1, kTimeColumn).SetValue(kTimeAxisTitle);
+  const std::u16string name = CellText(fields.name);
+  Cell(FFirstDataRow - 1, FSeriesNo + 2).SetValue(name);
+  Cell(FFirstDataRow - 3, 1).SetValue(name);
+  if (fields.has_split) Cell(FFirstDataRow - 3, 2).SetValue(CellText(fields.description));
+}
+
+std::int32_t ConversionEngine::TakeIntField(char delimiter) {
+  std::string_view field = data_rest_;
+  const std::size_t found = data_rest_.find(delimiter);
+  if (found == std::string_view::npos) {
+    data_rest_ = {};
+  } else {
+    field = data_rest_.substr(0, found);
+    data_rest_.remove_prefix(found + 1);
+  }
+  return ReadInteger(field);
+}
+
+void ConversionEngine::ProcessDataLine(std::string_view line) {
+  if (std::memchr(line.data(), '"', line.size()) != nullptr) {
+    unquoted_ = RemoveQuotes(line);
+    line = unquoted_;
+  }
+  data_rest_ = line;
+  TakeIntField(FSep);  // the index; its value is not used
+  const std::int32_t day = TakeIntField('/');
+  const std::int32_t month = TakeIntField('/');
+  const std::int32_t year = TakeIntField(FSep);
+  const std::int32_t hour = TakeIntField(':');
+  const std::int32_t minute = TakeIntField(':');
+  const std::int32_t second = TakeIntField(FSep);
+  const std::int32_t reading = TakeIntField('.');
+
+  const std::optional<double> t =
+      MakeTimePoint(std::int64_t{year} + 2000, month, day, hour, minute, second);
+  if (!t) throw DataLineError("ungültiges Datum oder ungültige Uhrzeit");
+
+  PlaceTimestamp(*t);
+  Cell(FRow, FSeriesNo + 2).SetValue(reading);
+  if (FRow == FFirstDataRow) ++FRow;
+}
+
+// ---- the time axis ----
+
+spreadsheet::Range ConversionEngine::Cell(std::int32_t row, std::int32_t column) {
+  return FSheet->Cells().Item(row, column);
+}
+
+ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t row) {
+  const spreadsheet::CellValue value = Cell(row, kTimeColumn).Value();
+  return AxisCell{value.Number(), value.IsNumber()};
+}
+
+void ConversionEngine::PlaceTimestamp(double t) {
+  // Entry test: a cell that cannot be read counts as vacant.
+  AxisCell entry{};
+  try {
+    entry = ReadAxisCell(FRow);
+  } catch (...) {
+  }
+  const bool vacant = !entry.holds_number || entry.value < 1;
+  double f = vacant ? t : entry.value;
+  bool holds_time_point = entry.holds_number;
+
+  // Down the axis past every later time point, up to the first empty row.
+  while (f > t && holds_time_point) {
+    ++FRow;
+    const AxisCell next = ReadAxisCell(FRow);
+    f = next.value;
+    holds_time_point = next.holds_number;
+  }
+
+  // Up the axis past every earlier time point, at most to the first data row.
+  if (FRow > FFirstDataRow) {
+    while (FRow > FFirstDataRow && ReadAxisCell(FRow - 1).value <= t) --FRow;
+    f = ReadAxisCell(FRow).value;
+  }
+
+  if (f < t) InsertSheetRow(FRow);
+  if (vacant || f < t) {
+    const spreadsheet::Range cell = Cell(FRow, kTimeColumn);
+    cell.SetValue(spreadsheet::DateTime{t});
+    try {
+      cell.SetNumberFormat(kDateFormat);
+    } catch (...) {
+      FDateFallback = true;
+      cell.SetNumberFormat(kDateFormatFallback);
+    }
+  }
+}
+
+void ConversionEngine::InsertSheetRow(std::int32_t row) {
+  const spreadsheet::Range entire_row = Cell(row, 1).EntireRow();
+  entire_row.Select();
+  entire_row.Insert(spreadsheet::kXlShiftDown);
+}
+
+}  // namespace conversion

@@ -1,0 +1,99 @@
+#pragma once
+// The conversion engine: turns one logger export into a workbook of one
+// worksheet, all series side by side on one common time axis, latest first.
+// It drives the spreadsheet application through its automation components
+// and reports to its host. The object lives as long as its host, so the
+// separator, the first data row and the line number carry over from one
+// run to the next.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "conversion/host.h"
+#include "conversion/text_input.h"
+#include "platform/locale.h"
+#include "spreadsheet/automation.h"
+
+namespace conversion {
+
+class ConversionEngine {
+ public:
+  explicit ConversionEngine(ConversionHost& host,
+                            spreadsheet::ApplicationFactory start_application =
+                                spreadsheet::StartApplication);
+
+  // Converts the host's source file and saves the workbook into the host's
+  // target directory, or discards it when the run fails. Raises when the
+  // spreadsheet application cannot be started or ended, or when the input
+  // fails outside the guarded steps; the log then stops where it stopped.
+  void RunConversion();
+
+  // Releases the spreadsheet application component, quitting an
+  // application that is still attached. A later run makes a new one.
+  void ReleaseApplication();
+
+  // True when the last run saved its workbook.
+  bool last_run_saved() const { return last_run_saved_; }
+
+  // The run state, kept from run to run.
+  std::int32_t series_no() const { return FSeriesNo; }
+  std::int32_t line_no() const { return FLineNo; }
+  std::int32_t first_data_row() const { return FFirstDataRow; }
+  std::int32_t row() const { return FRow; }
+  char separator() const { return FSep; }
+  bool failed() const { return FFailed; }
+  bool date_fallback() const { return FDateFallback; }
+  bool application_connected() const { return XlsApp && XlsApp->connected(); }
+
+ private:
+  void OpenWorkbook();
+  void CloseWorkbook();
+  void ScanPreamble();
+  bool ReadSeries();
+  void ReadNextNonBlankLine(std::string& line);
+  void ReadHeaderLine(std::string_view line);
+  std::int32_t TakeIntField(char delimiter);
+  void ProcessDataLine(std::string_view line);
+  void PlaceTimestamp(double t);
+  void InsertSheetRow(std::int32_t row);
+
+  spreadsheet::Range Cell(std::int32_t row, std::int32_t column);
+  // A cell of the time axis column as the placement reads it: its number,
+  // or 0 when it holds none.
+  struct AxisCell {
+    double value = 0.0;
+    bool holds_number = false;
+  };
+  AxisCell ReadAxisCell(std::int32_t row);
+  void ReadLine(std::string& line);
+  void ShowProgress();
+
+  ConversionHost& host_;
+  spreadsheet::ApplicationFactory start_application_;
+
+  std::unique_ptr<spreadsheet::TExcelApplication> XlsApp;
+  spreadsheet::TExcelWorkbook XlsWb;
+
+  platform::Lcid FLcid = 0;
+  std::int32_t FSeriesNo = 0;
+  std::int32_t FLineNo = 0;
+  std::int32_t FFirstDataRow = 0;
+  std::int32_t FRow = 0;
+  char FSep = '\0';
+  spreadsheet::Worksheet* FSheet = nullptr;  // owned by the application of the last run
+  TextInput FInput;
+  bool FFailed = false;
+  bool FDateFallback = false;
+
+  bool last_run_saved_ = false;
+  std::string status_prefix_;     // "<file name>,  Zeile " of the current run
+  std::string status_text_;       // reused for every progress update
+  std::string source_file_;       // the input of the current run
+  std::string line_;              // the line read last
+  std::string unquoted_;          // a line with its double quotes removed
+  std::string_view data_rest_;    // what TakeIntField has left of the data line
+};
+
+}  // namespace conversion

@@ -1,0 +1,30 @@
+#pragma once
+// What the conversion engine needs from the program that hosts it: the log,
+// the status line, the processing of pending window messages, plain message
+// boxes, and the two paths it reads when it needs them. The window, the
+// command-line converter and the tests each implement it.
+
+#include <string>
+
+namespace conversion {
+
+class ConversionHost {
+ public:
+  virtual ~ConversionHost() = default;
+
+  // Appends `text` as a new last line of the log (UTF-8).
+  virtual void AddLogLine(const std::string& text) = 0;
+  // Replaces the status line's text; the empty text empties it.
+  virtual void SetStatusText(const std::string& text) = 0;
+  // Processes all pending window messages; other handlers may run inside.
+  virtual void ProcessMessages() = 0;
+  // Shows a plain message box (no icon, one OK button, the application
+  // title as caption) and returns when the user has closed it.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The path of the file to convert.
+  virtual std::string SourceFile() const = 0;
+  // The target directory, exactly as stored.
+  virtual std::string TargetDir() const = 0;
+};
+
+}  // namespace conversion

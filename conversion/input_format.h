@@ -1,0 +1,52 @@
+#pragma once
+// The logger export's line format: the blank test, quote removal, the one
+// integer reading rule, header lines and time points. Pure functions over
+// 8-bit text; the engine applies them in the order a conversion reads.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace conversion {
+
+// Raised for a data line that breaks the format.
+class DataLineError : public std::runtime_error {
+ public:
+  explicit DataLineError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// True when nothing is left of `line` after removing the characters with
+// codes 0 to 32 from both ends.
+bool IsBlankLine(std::string_view line);
+
+// Returns `line` without any double-quote character.
+std::string RemoveQuotes(std::string_view line);
+
+// The integer reading rule: optional leading blanks, then either an optional
+// sign and decimal digits within the 32-bit range, or a hexadecimal prefix
+// ("$", "x", "X", "0x", "0X") and hexadecimal digits that fit 32 bits, taken
+// as two's complement. Anything else, trailing blanks included, is no
+// integer.
+std::optional<std::int32_t> TryReadInteger(std::string_view text);
+
+// A header line split into the series' name and description.
+struct HeaderFields {
+  std::string name;
+  std::string description;  // empty without split character
+  bool has_split = false;
+};
+
+// Splits a header line (its quotes already removed) at its first ";", or
+// else its first ":". The description ends before the line's final
+// character.
+HeaderFields SplitHeaderLine(std::string_view line);
+
+// Returns the time point of a date and time of day in days since
+// 30 December 1899, or nothing when the date is not a Gregorian date of the
+// years 1 to 9999 or the time is out of range.
+std::optional<double> MakeTimePoint(std::int64_t year, std::int64_t month, std::int64_t day,
+                                    std::int64_t hour, std::int64_t minute, std::int64_t second);
+
+}  // namespace conversion

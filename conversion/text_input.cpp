@@ -1,0 +1,88 @@
+#include "conversion/text_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace conversion {
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+constexpr char kCtrlZ = 26;
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
+  throw InputError(what + " " + path + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+TextInput::TextInput() : buffer_(std::make_unique<char[]>(kBufferSize)) {}
+
+TextInput::~TextInput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TextInput::Open(const std::string& path) {
+  Close();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("Datei kann nicht geöffnet werden:", path, errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    Fail("Datei kann nicht geöffnet werden:", path, error);
+  }
+  fd_ = fd;
+  path_ = path;
+  begin_ = end_ = 0;
+  text_ended_ = false;
+}
+
+void TextInput::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) Fail("Datei kann nicht geschlossen werden:", path_, errno);
+}
+
+bool TextInput::Fill() {
+  if (begin_ < end_) return true;
+  if (text_ended_ || fd_ < 0) return false;
+  ssize_t count = 0;
+  do {
+    count = ::read(fd_, buffer_.get(), kBufferSize);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) Fail("Datei kann nicht gelesen werden:", path_, errno);
+  begin_ = 0;
+  end_ = static_cast<std::size_t>(count);
+  if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
+    text_ended_ = true;
+  }
+  if (count == 0) text_ended_ = true;
+  return begin_ < end_;
+}
+
+void TextInput::ReadLine(std::string& line) {
+  line.clear();
+  while (Fill()) {
+    const char* start = buffer_.get() + begin_;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - begin_));
+    if (cr == nullptr) {
+      line.append(start, end_ - begin_);
+      begin_ = end_;
+      continue;
+    }
+    line.append(start, static_cast<std::size_t>(cr - start));
+    begin_ += static_cast<std::size_t>(cr - start) + 1;
+    if (Fill() && buffer_[begin_] == '\n') ++begin_;
+    return;
+  }
+}
+
+bool TextInput::AtEnd() { return !Fill(); }
+
+}  // namespace conversion

@@ -1,0 +1,53 @@
+#pragma once
+// Reading a logger export as text, line by line, with the line-end rules
+// of 8-bit text files: a line ends at CR, and an LF right after that CR
+// belongs to the line end; an LF anywhere else is an ordinary character.
+// The text ends at the first Ctrl-Z or at the end of the file.
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace conversion {
+
+// Raised when the input cannot be opened, read or closed; the message names
+// the file and the system's reason.
+class InputError : public std::runtime_error {
+ public:
+  explicit InputError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class TextInput {
+ public:
+  TextInput();
+  ~TextInput();
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // Opens `path` for reading from its start, closing any file open before.
+  void Open(const std::string& path);
+  // Closes the file; closing a closed input does nothing.
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads the next line, without its line end, into `line`. At the end of
+  // the text it yields an empty line.
+  void ReadLine(std::string& line);
+  // True when the text has ended: nothing is left before the end of the
+  // file or the first Ctrl-Z.
+  bool AtEnd();
+
+ private:
+  // Makes at least one unread byte available; false at the end of the text.
+  bool Fill();
+
+  int fd_ = -1;
+  std::string path_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;  // next unread byte
+  std::size_t end_ = 0;    // end of the valid bytes
+  bool text_ended_ = false;
+};
+
+}  // namespace conversion

@@ -1,0 +1,17 @@
+#pragma once
+// Number format codes as the stand-in spreadsheet accepts them: date and
+// time codes only, in English always and in German when the application
+// speaks German. Accepted codes are stored in their English form.
+
+#include <string>
+#include <string_view>
+
+namespace spreadsheet {
+
+enum class Language { English, German };
+
+// Returns the stored English form of `code` ("TT.MM.JJJJ HH:MM:SS" in German
+// gives "DD.MM.YYYY hh:mm:ss"). Raises Error when the code is refused.
+std::string TranslateNumberFormat(std::string_view code, Language language);
+
+}  // namespace spreadsheet

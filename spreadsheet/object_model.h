@@ -1,0 +1,183 @@
+#pragma once
+// The stand-in spreadsheet application's object model: application,
+// workbooks, worksheets and ranges with the operations the conversion uses.
+// It lives in-process; SaveAs hands a workbook to the Excel 97 writer.
+// Every failing operation raises spreadsheet::Error.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/locale.h"
+#include "spreadsheet/cell_grid.h"
+#include "spreadsheet/number_format.h"
+
+namespace spreadsheet {
+
+using platform::Lcid;
+
+class Application;
+class Workbook;
+class Worksheet;
+
+// A date-time in days since 30 December 1899, the fraction being the time
+// of day. A type of its own so that it never passes for a plain number.
+struct DateTime {
+  double days = 0.0;
+};
+
+// What a cell read returns: empty, or exactly what was written.
+struct CellValue {
+  CellKind kind = CellKind::Empty;
+  std::int32_t integer = 0;
+  double date_time = 0.0;
+  std::u16string text;
+
+  bool IsEmpty() const { return kind == CellKind::Empty; }
+  bool IsNumber() const { return kind == CellKind::Integer || kind == CellKind::DateTime; }
+  // The numeric value of an integer or date-time; 0 for anything else.
+  double Number() const;
+};
+
+// Shift directions of Range::Insert.
+inline constexpr int kXlShiftDown = -4121;
+// File format of Workbook::SaveAs: the Excel 97 workbook.
+inline constexpr int kXlWorkbookNormal = -4143;
+inline constexpr int kXlNoChange = 1;
+inline constexpr int kXlUserResolution = 1;
+
+// A rectangle of cells on one worksheet, 1-based and inclusive. Cheap to
+// copy; it refers to its sheet, which outlives it.
+class Range {
+ public:
+  Range(Worksheet& sheet, std::uint32_t first_row, std::uint32_t first_column,
+        std::uint32_t last_row, std::uint32_t last_column);
+
+  // Returns the cell at (row, column) counted from this range's top-left
+  // cell; raises Error for a row or column below 1 or beyond the sheet.
+  Range Item(std::int32_t row, std::int32_t column) const;
+
+  // Returns the cell's value. Single cells only.
+  CellValue Value() const;
+  // Stores a value. Single cells only; a text may hold at most 32767
+  // characters, and the empty text empties the cell.
+  void SetValue(std::u16string_view text) const;
+  void SetValue(std::int32_t integer) const;
+  void SetValue(DateTime date_time) const;
+
+  // Sets the number format from a format code in the application's
+  // language; raises Error when the code is refused.
+  void SetNumberFormat(std::string_view code) const;
+
+  // Returns the whole rows of this range.
+  Range EntireRow() const;
+  // Makes this range the sheet's selection.
+  void Select() const;
+  // Inserts blank rows in place of this range's entire rows; they and every
+  // row below move down. Only shift down on entire rows is supported.
+  void Insert(int shift) const;
+
+  std::uint32_t row() const { return first_row_; }
+  std::uint32_t column() const { return first_column_; }
+
+ private:
+  bool IsSingleCell() const;
+  void RequireSingleCell(const char* operation) const;
+
+  Worksheet* sheet_;
+  std::uint32_t first_row_, first_column_, last_row_, last_column_;
+};
+
+class Worksheet {
+ public:
+  Worksheet(Workbook& book, std::u16string name) : book_(&book), name_(std::move(name)) {}
+
+  // The whole sheet as a range; Item then addresses single cells.
+  Range Cells();
+  // Removes this sheet from its workbook; the next sheet (or the previous,
+  // for the last) becomes active. The last sheet of a workbook cannot go.
+  void Delete(Lcid lcid);
+
+  const std::u16string& name() const { return name_; }
+  const CellGrid& grid() const { return grid_; }
+
+ private:
+  friend class Range;
+  Workbook* book_;
+  std::u16string name_;
+  CellGrid grid_;
+  std::uint32_t selection_row_ = 1;
+};
+
+// The arguments of Workbook::SaveAs, in their order.
+struct SaveAsArguments {
+  std::string filename;
+  int file_format = kXlWorkbookNormal;
+  std::string password;
+  std::string write_res_password;
+  bool read_only_recommended = false;
+  bool create_backup = false;
+  int access_mode = kXlNoChange;
+  int conflict_resolution = kXlUserResolution;
+  bool add_to_mru = false;
+};
+
+class Workbook {
+ public:
+  Workbook(Application& app, Language language);
+
+  int SheetsCount() const { return static_cast<int>(sheets_.size()); }
+  Worksheet& ActiveSheet(Lcid lcid);
+  // Writes the workbook as a file; only the Excel 97 format is supported.
+  void SaveAs(const SaveAsArguments& arguments, Lcid lcid);
+  void SetSaved(bool saved, Lcid lcid);
+  bool saved() const { return saved_; }
+
+  Application& application() { return *app_; }
+
+ private:
+  friend class Worksheet;
+  friend class Range;
+  void Remove(Worksheet& sheet);
+  FormatId InternFormat(std::string_view code);
+
+  Application* app_;
+  Language language_;
+  std::vector<std::unique_ptr<Worksheet>> sheets_;
+  std::size_t active_ = 0;
+  bool saved_ = false;
+  std::vector<std::string> number_formats_{"General"};
+  std::unordered_map<std::string, FormatId> format_ids_;  // by the code as given
+};
+
+class Application {
+ public:
+  // Starts an application whose language follows `user_lcid`.
+  explicit Application(Lcid user_lcid);
+
+  void SetUserControl(bool user_control) { user_control_ = user_control; }
+  bool user_control() const { return user_control_; }
+  void SetDisplayAlerts(bool display_alerts, Lcid lcid);
+  bool display_alerts() const { return display_alerts_; }
+
+  // Adds a workbook with three sheets, which becomes the active one.
+  Workbook& AddWorkbook(Lcid lcid);
+  int WorkbooksCount() const { return static_cast<int>(workbooks_.size()); }
+  Workbook& ActiveWorkbook();
+  Worksheet& ActiveSheet();
+  // Drops every workbook without writing it.
+  void Quit();
+
+  Language language() const { return language_; }
+
+ private:
+  Language language_;
+  bool user_control_ = false;
+  bool display_alerts_ = true;
+  std::vector<std::unique_ptr<Workbook>> workbooks_;  // the newest is active
+};
+
+}  // namespace spreadsheet

@@ -1,0 +1,37 @@
+#pragma once
+// A conversion host for tests: records what the engine shows, in order.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "conversion/host.h"
+
+namespace tabwerk::test {
+
+class RecordingHost : public conversion::ConversionHost {
+ public:
+  void AddLogLine(const std::string& text) override { log.push_back(text); }
+  void SetStatusText(const std::string& text) override {
+    status = text;
+    status_updates.push_back(text);
+  }
+  void ProcessMessages() override {
+    ++processed;
+    if (on_process_messages) on_process_messages();
+  }
+  void ShowMessage(const std::string& text) override { boxes.push_back(text); }
+  std::string SourceFile() const override { return source_file; }
+  std::string TargetDir() const override { return target_dir; }
+
+  std::string source_file;
+  std::string target_dir;
+  std::vector<std::string> log;
+  std::vector<std::string> boxes;
+  std::string status;
+  std::vector<std::string> status_updates;
+  int processed = 0;
+  std::function<void()> on_process_messages;
+};
+
+}  // namespace tabwerk::test

@@ -1,0 +1,115 @@
+#include "conversion/input_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace conversion {
+namespace {
+
+struct IntegerCase {
+  const char* text;
+  std::optional<std::int32_t> expected;
+};
+
+class IntegerReadingRule : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(IntegerReadingRule, ReadsExactlyTheAcceptedForms) {
+  EXPECT_EQ(TryReadInteger(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntegerReadingRule,
+    ::testing::Values(
+        // decimal form
+        IntegerCase{"0", 0}, IntegerCase{"215", 215}, IntegerCase{"+7", 7}, IntegerCase{"-3", -3},
+        IntegerCase{"   42", 42}, IntegerCase{"007", 7}, IntegerCase{"2147483647", 2147483647},
+        IntegerCase{"-2147483648", INT32_MIN}, IntegerCase{"2147483648", std::nullopt},
+        IntegerCase{"-2147483649", std::nullopt},
+        IntegerCase{"99999999999999999999", std::nullopt},
+        // hexadecimal form, taken as two's complement
+        IntegerCase{"$1F", 31}, IntegerCase{"x1f", 31}, IntegerCase{"X1F", 31},
+        IntegerCase{"0x10", 16}, IntegerCase{"0XfF", 255}, IntegerCase{"  $FF", 255},
+        IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"0x80000000", INT32_MIN},
+        IntegerCase{"$100000000", std::nullopt}, IntegerCase{"0x", std::nullopt},
+        IntegerCase{"$", std::nullopt}, IntegerCase{"-$1", std::nullopt},
+        IntegerCase{"+0x1", std::nullopt}, IntegerCase{"$1G", std::nullopt},
+        // not integers
+        IntegerCase{"", std::nullopt}, IntegerCase{" ", std::nullopt},
+        IntegerCase{"12 ", std::nullopt}, IntegerCase{"12\t", std::nullopt},
+        IntegerCase{"\t12", std::nullopt}, IntegerCase{"1.5", std::nullopt},
+        IntegerCase{"1,5", std::nullopt}, IntegerCase{"-", std::nullopt},
+        IntegerCase{"+", std::nullopt}, IntegerCase{"1e3", std::nullopt},
+        IntegerCase{"- 1", std::nullopt}, IntegerCase{"1-", std::nullopt}));
+
+TEST(BlankLine, OnlyControlCharactersAndBlanksAreBlank) {
+  EXPECT_TRUE(IsBlankLine(""));
+  EXPECT_TRUE(IsBlankLine(" \t\n"));
+  EXPECT_TRUE(IsBlankLine(std::string("\0\x01\x1f ", 4)));
+  EXPECT_FALSE(IsBlankLine("\"\""));  // quotes count: they are removed only later
+  EXPECT_FALSE(IsBlankLine(" x "));
+  EXPECT_FALSE(IsBlankLine("\x7f"));
+}
+
+TEST(Quotes, EveryDoubleQuoteIsRemoved) {
+  EXPECT_EQ(RemoveQuotes("\"1\",\"12/03/10\""), "1,12/03/10");
+  EXPECT_EQ(RemoveQuotes("\"\""), "");
+  EXPECT_EQ(RemoveQuotes("ohne"), "ohne");
+}
+
+struct HeaderCase {
+  const char* line;
+  const char* name;
+  const char* description;
+  bool has_split;
+};
+
+class HeaderLine : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderLine, SplitsAtFirstSemicolonElseColonAndDropsFinalCharacter) {
+  const HeaderFields fields = SplitHeaderLine(GetParam().line);
+  EXPECT_EQ(fields.name, GetParam().name);
+  EXPECT_EQ(fields.description, GetParam().description);
+  EXPECT_EQ(fields.has_split, GetParam().has_split);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderLine,
+    ::testing::Values(HeaderCase{"Kanal 1:Temperatur", "Kanal 1", "Temperatu", true},
+                      HeaderCase{"T1;Temperatur in C;", "T1", "Temperatur in C", true},
+                      HeaderCase{"a:b;c:d", "a:b", "c:", true},  // ";" wins over an earlier ":"
+                      HeaderCase{"Kanal 3", "Kanal 3", "", false},
+                      HeaderCase{"Kanal;", "Kanal", "", true},   // split character last
+                      HeaderCase{"Kanal;x", "Kanal", "", true},  // split character last but one
+                      HeaderCase{" Kanal 4 : x y ", " Kanal 4 ", " x y", true},
+                      HeaderCase{";", "", "", true}));
+
+TEST(TimePoint, CountsDaysSinceTheEndOf1899) {
+  EXPECT_EQ(MakeTimePoint(1899, 12, 30, 0, 0, 0), 0.0);
+  EXPECT_EQ(MakeTimePoint(1900, 1, 1, 0, 0, 0), 2.0);
+  EXPECT_EQ(MakeTimePoint(2010, 3, 12, 0, 0, 0), 40249.0);
+  EXPECT_EQ(MakeTimePoint(2010, 3, 12, 10, 30, 0), 40249.0 + 37800.0 / 86400.0);
+  EXPECT_EQ(MakeTimePoint(4010, 1, 1, 0, 0, 0), 770714.0);
+  EXPECT_EQ(MakeTimePoint(1, 1, 1, 0, 0, 0), -693593.0);
+  EXPECT_EQ(MakeTimePoint(9999, 12, 31, 23, 59, 59), 2958465.0 + 86399.0 / 86400.0);
+}
+
+TEST(TimePoint, RejectsInvalidDatesAndTimes) {
+  EXPECT_FALSE(MakeTimePoint(2010, 2, 30, 0, 0, 0));
+  EXPECT_FALSE(MakeTimePoint(2100, 2, 29, 0, 0, 0));  // no leap year
+  EXPECT_TRUE(MakeTimePoint(2000, 2, 29, 0, 0, 0));
+  EXPECT_FALSE(MakeTimePoint(2010, 13, 1, 0, 0, 0));
+  EXPECT_FALSE(MakeTimePoint(2010, 0, 1, 0, 0, 0));
+  EXPECT_FALSE(MakeTimePoint(2010, 1, 0, 0, 0, 0));
+  EXPECT_FALSE(MakeTimePoint(0, 1, 1, 0, 0, 0));
+  EXPECT_FALSE(MakeTimePoint(10000, 1, 1, 0, 0, 0));
+  EXPECT_FALSE(MakeTimePoint(2010, 1, 1, 24, 0, 0));
+  EXPECT_FALSE(MakeTimePoint(2010, 1, 1, 0, 60, 0));
+  EXPECT_FALSE(MakeTimePoint(2010, 1, 1, 0, 0, 60));
+  EXPECT_FALSE(MakeTimePoint(2010, 1, 1, -1, 0, 0));
+}
+
+}  // namespace
+}  // namespace conversion
