@@ -1,0 +1,21 @@
+#pragma once
+// Replacing a file all at once: the new contents go to a hidden temporary
+// file beside the target, which is synced and then renamed over it, so that
+// the target is always either the old file or the complete new one.
+
+#include <functional>
+#include <string>
+
+#include "spreadsheet/xls/byte_sink.h"
+
+namespace spreadsheet::xls {
+
+// Writes the file at `path` with what `write_contents` puts into the sink.
+// The new file gets mode 0666 less the umask. On failure the temporary is
+// removed, an existing file at `path` stays untouched, and Error (the
+// system's message and `path`) is raised, or whatever `write_contents`
+// raised.
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(ByteSink& out)>& write_contents);
+
+}  // namespace spreadsheet::xls

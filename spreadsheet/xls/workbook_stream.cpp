@@ -1,0 +1,256 @@
+// Record order of the Workbook stream:
+//
+//   globals   BOF (globals), CODEPAGE (1200), WINDOW1, DATEMODE (1900),
+//             FONT x4, FORMAT per number format but General (from 164 on),
+//             XF x15 (styles), XF 15 (cell, General), XF per further number
+//             format, STYLE (Normal), BOUNDSHEET per sheet, SST (+ CONTINUE),
+//             EXTSST, EOF
+//   sheet     BOF (worksheet), DIMENSIONS, cells row by row (LABELSST, RK,
+//             MULRK, NUMBER, BLANK), WINDOW2, EOF
+//   padding   zero bytes up to kMinWorkbookStreamSize
+//
+// WINDOW2 follows the cells because Excel expects the sheet's view
+// settings after its cell table.
+
+#include "spreadsheet/xls/workbook_stream.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/windows1252.h"
+#include "spreadsheet/error.h"
+#include "spreadsheet/limits.h"
+
+namespace spreadsheet::xls {
+namespace {
+
+// Four identical fonts, since readers skip font index 4 and the default
+// style XFs refer to fonts 0 to 2.
+constexpr std::u16string_view kFontName = u"Arial";
+constexpr std::uint16_t kFontHeightTwips = 200;  // 10 pt
+constexpr int kFontCount = 4;
+
+// XFs 0-14 are the style XFs every workbook carries; XF 15 + n is the cell
+// XF of number format n, so a cell's XF follows from its FormatId alone.
+constexpr int kStyleXfCount = 15;
+constexpr std::uint16_t kFirstCellXf = 15;
+constexpr std::uint16_t kFirstCustomFormatIndex = 164;
+// Excel 97 holds at most 4000 cell formats.
+constexpr std::size_t kMaxNumberFormats = 4000;
+constexpr std::size_t kMaxFormatCodeLength = 255;
+constexpr std::size_t kMaxSheetNameLength = 31;
+
+constexpr std::uint32_t kNoSstIndex = std::numeric_limits<std::uint32_t>::max();
+
+std::uint16_t XfOf(FormatId format) { return static_cast<std::uint16_t>(kFirstCellXf + format); }
+
+bool IsRkCell(const Cell& cell) {
+  return cell.kind() == CellKind::Integer && FitsRk(cell.integer());
+}
+
+// Format codes are stored as UTF-8; FORMAT records hold UTF-16. A byte that
+// does not decode becomes U+FFFD, as in platform::Utf16ToUtf8.
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+  constexpr char16_t kReplacement = 0xFFFD;
+  std::u16string text;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i++]);
+    const int trail = lead < 0x80   ? 0
+                      : lead < 0xC2 ? -1
+                      : lead < 0xE0 ? 1
+                      : lead < 0xF0 ? 2
+                      : lead < 0xF5 ? 3
+                                    : -1;
+    char32_t code = trail < 0 ? 0 : lead & (0x7Fu >> trail);
+    int decoded = 0;
+    while (decoded < trail && i < bytes.size() && (bytes[i] & 0xC0) == 0x80) {
+      code = (code << 6) | (static_cast<unsigned char>(bytes[i++]) & 0x3F);
+      ++decoded;
+    }
+    if (trail < 0 || decoded < trail) {
+      text.push_back(kReplacement);
+    } else if (code >= 0x10000) {
+      code -= 0x10000;
+      text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(code));
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+WorkbookStream::WorkbookStream(const WorkbookContent& book) {
+  if (book.sheets.empty()) throw Error("Die Arbeitsmappe hat kein Tabellenblatt");
+  if (book.active_sheet >= book.sheets.size()) throw Error("Das aktive Tabellenblatt fehlt");
+
+  const std::size_t format_count = book.number_formats ? book.number_formats->size() : 1;
+  if (format_count > kMaxNumberFormats) throw Error("Zu viele verschiedene Zahlenformate");
+  format_codes_.resize(1);
+  for (std::size_t id = 1; id < format_count; ++id) {
+    std::u16string code = Utf8ToUtf16((*book.number_formats)[id]);
+    if (code.size() > kMaxFormatCodeLength) throw Error("Zahlenformat ist zu lang");
+    format_codes_.push_back(std::move(code));
+  }
+
+  CountingSink globals;
+  for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+    const SheetContent& content = book.sheets[i];
+    if (content.name.empty() || content.name.size() > kMaxSheetNameLength) {
+      throw Error("Ungültiger Name des Tabellenblatts: \"" + platform::Utf16ToUtf8(content.name) +
+                  "\"");
+    }
+    sheets_.push_back(Sheet{&content, {}, {}, i == book.active_sheet});
+    PlanSheet(sheets_.back());
+  }
+  WriteGlobals(globals, 0);
+  globals_size_ = globals.position();
+  std::uint64_t total = globals_size_;
+  for (const Sheet& sheet : sheets_) total += sheet.size;
+  size_ = std::max<std::uint64_t>(total, kMinWorkbookStreamSize);
+}
+
+std::uint32_t WorkbookStream::InternText(std::u16string_view text) {
+  if (text.size() > kMaxTextLength) throw Error("Zellentext ist länger als 32767 Zeichen");
+  const auto [entry, added] =
+      string_ids_.try_emplace(text, static_cast<std::uint32_t>(strings_.size()));
+  if (added) strings_.push_back(text);
+  return entry->second;
+}
+
+// Checks every stored cell against the format's limits, gives each text its
+// place in the shared string table, finds the used range and, by writing
+// the substream to a counter, its size.
+void WorkbookStream::PlanSheet(Sheet& sheet) {
+  const CellGrid& grid = *sheet.content->cells;
+  const std::uint32_t row_count = grid.RowExtent();
+  if (row_count > kMaxRows) throw Error("Das Tabellenblatt hat zu viele Zeilen");
+  std::uint32_t first_row = kMaxRows;
+  std::uint32_t last_row = 0;
+  std::size_t first_column = kMaxColumns;
+  std::size_t last_column = 0;
+  for (std::uint32_t r = 0; r < row_count; ++r) {
+    const std::span<const Cell> row = grid.Row(r);
+    bool row_used = false;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const Cell& cell = row[c];
+      if (cell.IsBlank()) continue;
+      if (c >= kMaxColumns) throw Error("Das Tabellenblatt hat zu viele Spalten");
+      if (cell.format() >= format_codes_.size()) throw Error("Unbekanntes Zahlenformat");
+      if (cell.kind() == CellKind::Text) {
+        const TextId id = cell.text();
+        if (id >= sheet.sst_index.size()) sheet.sst_index.resize(id + std::size_t{1}, kNoSstIndex);
+        if (sheet.sst_index[id] == kNoSstIndex) sheet.sst_index[id] = InternText(grid.Text(id));
+        ++string_references_;
+      }
+      first_column = std::min(first_column, c);
+      last_column = std::max(last_column, c);
+      row_used = true;
+    }
+    if (row_used) {
+      first_row = std::min(first_row, r);
+      last_row = r;
+    }
+  }
+  if (first_row != kMaxRows) {
+    sheet.used = {first_row, last_row + 1, static_cast<std::uint16_t>(first_column),
+                  static_cast<std::uint16_t>(last_column + 1)};
+  }
+  CountingSink counter;
+  WriteSheet(counter, sheet);
+  sheet.size = counter.position();
+}
+
+void WorkbookStream::Write(ByteSink& out) const {
+  const std::uint64_t start = out.position();
+  WriteGlobals(out, globals_size_);
+  for (const Sheet& sheet : sheets_) WriteSheet(out, sheet);
+  WriteZeros(out, size_ - (out.position() - start));
+}
+
+void WorkbookStream::WriteGlobals(ByteSink& out, std::uint64_t first_sheet_offset) const {
+  const std::uint64_t start = out.position();
+  WriteBof(out, SubstreamType::kWorkbookGlobals);
+  WriteCodepage(out);
+  const auto active =
+      std::find_if(sheets_.begin(), sheets_.end(), [](const Sheet& s) { return s.active; });
+  WriteWindow1(out, static_cast<std::uint16_t>(active - sheets_.begin()));
+  WriteDateMode(out);
+  for (int i = 0; i < kFontCount; ++i) WriteFont(out, kFontName, kFontHeightTwips);
+  for (std::size_t id = 1; id < format_codes_.size(); ++id) {
+    WriteFormat(out, static_cast<std::uint16_t>(kFirstCustomFormatIndex + id - 1),
+                format_codes_[id]);
+  }
+  // The fonts of the default styles: Normal (0), then the outline level
+  // styles on fonts 1 and 2, the rest on font 0.
+  for (int xf = 0; xf < kStyleXfCount; ++xf) {
+    const std::uint16_t font = xf == 0 ? 0 : xf <= 2 ? 1 : xf <= 4 ? 2 : 0;
+    WriteStyleXf(out, font, xf != 0);
+  }
+  WriteCellXf(out, 0);
+  for (std::size_t id = 1; id < format_codes_.size(); ++id) {
+    WriteCellXf(out, static_cast<std::uint16_t>(kFirstCustomFormatIndex + id - 1));
+  }
+  WriteNormalStyle(out);
+  // The offsets fit 32 bits: the compound document refuses larger streams.
+  std::uint64_t sheet_offset = first_sheet_offset;
+  for (const Sheet& sheet : sheets_) {
+    WriteBoundSheet(out, static_cast<std::uint32_t>(sheet_offset), sheet.content->name);
+    sheet_offset += sheet.size;
+  }
+  const auto sst_offset = static_cast<std::uint32_t>(out.position() - start);
+  const SstIndex index = WriteSst(out, string_references_, strings_);
+  WriteExtSst(out, sst_offset, index);
+  WriteEof(out);
+}
+
+void WorkbookStream::WriteSheet(ByteSink& out, const Sheet& sheet) const {
+  WriteBof(out, SubstreamType::kWorksheet);
+  WriteDimensions(out, sheet.used);
+  const CellGrid& grid = *sheet.content->cells;
+  RkCell run[kMaxColumns];
+  for (std::uint32_t r = sheet.used.first_row; r < sheet.used.end_row; ++r) {
+    const std::span<const Cell> cells = grid.Row(r);
+    const auto row = static_cast<std::uint16_t>(r);
+    std::size_t c = 0;
+    while (c < cells.size()) {
+      const Cell& cell = cells[c];
+      const auto column = static_cast<std::uint16_t>(c);
+      if (IsRkCell(cell)) {
+        std::size_t count = 0;
+        do {
+          run[count++] = {XfOf(cells[c].format()), IntegerRk(cells[c].integer())};
+          ++c;
+        } while (c < cells.size() && IsRkCell(cells[c]));
+        if (count == 1) {
+          WriteRk(out, row, column, run[0]);
+        } else {
+          WriteMulRk(out, row, column, {run, count});
+        }
+        continue;
+      }
+      switch (cell.kind()) {
+        case CellKind::Empty:
+          if (!cell.IsBlank()) WriteBlank(out, row, column, XfOf(cell.format()));
+          break;
+        case CellKind::Text:
+          WriteLabelSst(out, row, column, XfOf(cell.format()), sheet.sst_index[cell.text()]);
+          break;
+        case CellKind::Integer:
+          WriteNumber(out, row, column, XfOf(cell.format()), cell.integer());
+          break;
+        case CellKind::DateTime:
+          WriteNumber(out, row, column, XfOf(cell.format()), cell.date_time());
+          break;
+      }
+      ++c;
+    }
+  }
+  WriteWindow2(out, sheet.active);
+  WriteEof(out);
+}
+
+}  // namespace spreadsheet::xls
