@@ -20,9 +20,9 @@ namespace conversion {
 
 class ConversionEngine {
  public:
-  explicit ConversionEngine(ConversionHost& host,
-                            spreadsheet::ApplicationFactory start_application =
-                                spreadsheet::StartApplication);
+  explicit ConversionEngine(
+      ConversionHost& host,
+      spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication);
 
   // Converts the host's source file and saves the workbook into the host's
   // target directory, or discards it when the run fails. Raises when the
@@ -88,12 +88,12 @@ class ConversionEngine {
   bool FDateFallback = false;
 
   bool last_run_saved_ = false;
-  std::string status_prefix_;     // "<file name>,  Zeile " of the current run
-  std::string status_text_;       // reused for every progress update
-  std::string source_file_;       // the input of the current run
-  std::string line_;              // the line read last
-  std::string unquoted_;          // a line with its double quotes removed
-  std::string_view data_rest_;    // what TakeIntField has left of the data line
+  std::string status_prefix_;   // "<file name>,  Zeile " of the current run
+  std::string status_text_;     // reused for every progress update
+  std::string source_file_;     // the input of the current run
+  std::string line_;            // the line read last
+  std::string unquoted_;        // a line with its double quotes removed
+  std::string_view data_rest_;  // what TakeIntField has left of the data line
 };
 
 }  // namespace conversion

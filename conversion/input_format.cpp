@@ -58,7 +58,8 @@ constexpr std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std:
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const std::int64_t year_of_era = year - era * 400;
   const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * 146097 + day_of_era - 719468;
 }
 
@@ -67,9 +68,7 @@ constexpr double kSecondsPerDay = 86400.0;
 
 }  // namespace
 
-bool IsBlankLine(std::string_view line) {
-  return std::all_of(line.begin(), line.end(), IsTrimmed);
-}
+bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), IsTrimmed); }
 
 std::string RemoveQuotes(std::string_view line) {
   std::string result;
@@ -100,7 +99,8 @@ HeaderFields SplitHeaderLine(std::string_view line) {
   fields.has_split = true;
   fields.name = line.substr(0, split);
   // The text after the split character, without the line's final character.
-  if (line.size() >= split + 2) fields.description = line.substr(split + 1, line.size() - split - 2);
+  if (line.size() >= split + 2)
+    fields.description = line.substr(split + 1, line.size() - split - 2);
   return fields;
 }
 

@@ -45,7 +45,8 @@ void TextInput::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) Fail("Datei kann nicht geschlossen werden:", path_, errno);
+  if (::close(fd) != 0 && errno != EINTR)
+    Fail("Datei kann nicht geschlossen werden:", path_, errno);
 }
 
 bool TextInput::Fill() {

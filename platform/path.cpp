@@ -12,7 +12,8 @@ std::size_t LastComponentStart(std::string_view path) {
 // Index of the extension's dot in the last component, or npos.
 std::size_t ExtensionDot(std::string_view path) {
   const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || dot < LastComponentStart(path)) return std::string_view::npos;
+  if (dot == std::string_view::npos || dot < LastComponentStart(path))
+    return std::string_view::npos;
   return dot;
 }
 

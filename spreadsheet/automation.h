@@ -26,8 +26,8 @@ class TExcelApplication {
  public:
   struct Settings {
     ConnectKind connect_kind = ConnectKind::NewInstance;
-    bool auto_quit = true;       // disconnecting quits the application first
-    bool auto_connect = false;   // connecting happens only on request
+    bool auto_quit = true;      // disconnecting quits the application first
+    bool auto_connect = false;  // connecting happens only on request
   };
 
   explicit TExcelApplication(Settings settings, ApplicationFactory factory = StartApplication);

@@ -47,7 +47,8 @@ void CellGrid::InsertRow(std::uint32_t row) {
   if (extent == kMaxRows) {
     const CellRow& last = rows_[Physical(extent - 1)];
     if (std::any_of(last.begin(), last.end(), [](const Cell& c) { return !c.IsBlank(); })) {
-      throw Error("Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
+      throw Error(
+          "Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
     }
     // The empty last row falls off; the gap takes its slot.
     MoveGapTo(extent - 1);

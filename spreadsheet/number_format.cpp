@@ -40,11 +40,15 @@ std::optional<Unit> UnitOf(char c, const Letters& letters) {
 
 constexpr std::size_t MaxLength(Unit unit) {
   switch (unit) {
-    case Unit::Day: return 4;    // d, dd, ddd (weekday), dddd
-    case Unit::Month: return 5;  // m to mmmmm; as minutes only m and mm
-    case Unit::Year: return 4;   // yy or yyyy
+    case Unit::Day:
+      return 4;  // d, dd, ddd (weekday), dddd
+    case Unit::Month:
+      return 5;  // m to mmmmm; as minutes only m and mm
+    case Unit::Year:
+      return 4;  // yy or yyyy
     case Unit::Hour:
-    case Unit::Second: return 2;
+    case Unit::Second:
+      return 2;
   }
   return 0;
 }
@@ -102,7 +106,9 @@ std::string Render(const std::vector<Piece>& pieces) {
     }
     char letter = 'D';
     switch (piece.token->unit) {
-      case Unit::Day: letter = 'D'; break;
+      case Unit::Day:
+        letter = 'D';
+        break;
       case Unit::Month:
         if (piece.token->length <= 2 && IsMinute(pieces, i)) {
           letter = 'm';
@@ -110,9 +116,15 @@ std::string Render(const std::vector<Piece>& pieces) {
           letter = 'M';
         }
         break;
-      case Unit::Year: letter = 'Y'; break;
-      case Unit::Hour: letter = 'h'; break;
-      case Unit::Second: letter = 's'; break;
+      case Unit::Year:
+        letter = 'Y';
+        break;
+      case Unit::Hour:
+        letter = 'h';
+        break;
+      case Unit::Second:
+        letter = 's';
+        break;
     }
     out.append(piece.token->length, letter);
   }

@@ -20,9 +20,12 @@ std::u16string SheetName(Language language, int number) {
 
 double CellValue::Number() const {
   switch (kind) {
-    case CellKind::Integer: return integer;
-    case CellKind::DateTime: return date_time;
-    default: return 0.0;
+    case CellKind::Integer:
+      return integer;
+    case CellKind::DateTime:
+      return date_time;
+    default:
+      return 0.0;
   }
 }
 
@@ -41,8 +44,9 @@ Range Range::Item(std::int32_t row, std::int32_t column) const {
   const std::int64_t absolute_column = std::int64_t{first_column_} + column - 1;
   if (absolute_row < 1 || absolute_row > kMaxRows || absolute_column < 1 ||
       absolute_column > kMaxColumns) {
-    throw Error("Anwendungs- oder objektdefinierter Fehler: Zelle (" + std::to_string(absolute_row) +
-                ", " + std::to_string(absolute_column) + ") liegt außerhalb des Tabellenblatts");
+    throw Error("Anwendungs- oder objektdefinierter Fehler: Zelle (" +
+                std::to_string(absolute_row) + ", " + std::to_string(absolute_column) +
+                ") liegt außerhalb des Tabellenblatts");
   }
   const auto r = static_cast<std::uint32_t>(absolute_row);
   const auto c = static_cast<std::uint32_t>(absolute_column);
@@ -66,10 +70,17 @@ CellValue Range::Value() const {
   if (cell == nullptr) return value;
   value.kind = cell->kind();
   switch (cell->kind()) {
-    case CellKind::Empty: break;
-    case CellKind::Integer: value.integer = cell->integer(); break;
-    case CellKind::DateTime: value.date_time = cell->date_time(); break;
-    case CellKind::Text: value.text = sheet_->grid_.Text(cell->text()); break;
+    case CellKind::Empty:
+      break;
+    case CellKind::Integer:
+      value.integer = cell->integer();
+      break;
+    case CellKind::DateTime:
+      value.date_time = cell->date_time();
+      break;
+    case CellKind::Text:
+      value.text = sheet_->grid_.Text(cell->text());
+      break;
   }
   return value;
 }
@@ -182,7 +193,8 @@ void Workbook::SetSaved(bool saved, Lcid /*lcid*/) { saved_ = saved; }
 
 Application::Application(Lcid user_lcid)
     : language_(platform::PrimaryLanguage(user_lcid) == platform::kLangGerman ? Language::German
-                                                                               : Language::English) {}
+                                                                              : Language::English) {
+}
 
 void Application::SetDisplayAlerts(bool display_alerts, Lcid /*lcid*/) {
   display_alerts_ = display_alerts;

@@ -30,17 +30,26 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
-const std::vector<std::string> kWorkedExample = {
-    "Logger-Export",          "Ger\xe4t: Typ A",  "Quelle: messung.trep",
-    "Kanal 1:Temperatur",     "1,12/03/10,10:30:00,215.0",
-    "2,12/03/10,10:00:00,210.0", "",             "Kanal 2:Feuchte",
-    "1,12/03/10,10:30:00,45.3", "2,12/03/10,10:15:00,47.9"};
+const std::vector<std::string> kWorkedExample = {"Logger-Export",
+                                                 "Ger\xe4t: Typ A",
+                                                 "Quelle: messung.trep",
+                                                 "Kanal 1:Temperatur",
+                                                 "1,12/03/10,10:30:00,215.0",
+                                                 "2,12/03/10,10:00:00,210.0",
+                                                 "",
+                                                 "Kanal 2:Feuchte",
+                                                 "1,12/03/10,10:30:00,45.3",
+                                                 "2,12/03/10,10:15:00,47.9"};
 
-// Pins LANG for one test; the application's language follows it.
+// Pins LANG for part of a test; the application's language follows it.
+// The tests run with LANG=de_DE.UTF-8 otherwise.
 class ScopedLang {
  public:
-  explicit ScopedLang(const char* lang) { setenv("LANG", lang, 1); }
-  ~ScopedLang() { setenv("LANG", "C.UTF-8", 1); }
+  explicit ScopedLang(const char* lang) : before_(std::getenv("LANG")) { setenv("LANG", lang, 1); }
+  ~ScopedLang() { setenv("LANG", before_.c_str(), 1); }
+
+ private:
+  std::string before_;
 };
 
 class EngineTest : public ::testing::Test {
@@ -79,8 +88,9 @@ TEST_F(EngineTest, WorkedExampleIsSavedWithTheRunsLogAndState) {
 TEST_F(EngineTest, UnreadableInputShowsTheBoxAndEndsTheRunAttached) {
   host.source_file = in.File("fehlt.csv");
   engine.RunConversion();
-  EXPECT_EQ(host.log, (Log{"", "Start ...",
-                           "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
+  EXPECT_EQ(host.log,
+            (Log{"", "Start ...",
+                 "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
   EXPECT_EQ(host.boxes, Log{kReadErrorBox});
   EXPECT_TRUE(engine.application_connected());
   EXPECT_TRUE(host.status_updates.empty());
@@ -132,8 +142,9 @@ TEST_F(EngineTest, MarkerOnLineHundredIsAccepted) {
 TEST_F(EngineTest, ShortInputWithoutMarkerReadsUpToLine101) {
   Input(CrLf({"nur", "drei", "Zeilen"}));
   engine.RunConversion();
-  EXPECT_EQ(host.log[2],
-            "Die Datenquelle scheint nicht korrekt lesbar zu sein. (zu viele Zeilen vor den Daten)");
+  EXPECT_EQ(
+      host.log[2],
+      "Die Datenquelle scheint nicht korrekt lesbar zu sein. (zu viele Zeilen vor den Daten)");
   EXPECT_TRUE(host.boxes.empty());  // nothing follows line 101
   EXPECT_EQ(host.log.back(), "fertig.");
 }
@@ -167,10 +178,12 @@ struct BadLineCase {
 class SeriesError : public EngineTest, public ::testing::WithParamInterface<BadLineCase> {};
 
 TEST_P(SeriesError, InvalidDataLineShowsTheBoxAndDiscards) {
-  Input(CrLf({"Quelle: x.trep", "Kanal 1:Temperatur", "1,12/03/10,10:30:00,215.0", GetParam().line}));
+  Input(
+      CrLf({"Quelle: x.trep", "Kanal 1:Temperatur", "1,12/03/10,10:30:00,215.0", GetParam().line}));
   engine.RunConversion();
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
-  EXPECT_EQ(host.log, (Log{"", "Start ...", "xls-Datei wegen Fehler nicht gespeichert.", "fertig."}));
+  EXPECT_EQ(host.log,
+            (Log{"", "Start ...", "xls-Datei wegen Fehler nicht gespeichert.", "fertig."}));
   EXPECT_TRUE(engine.failed());
   EXPECT_FALSE(Saved());
 }
@@ -186,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"BlankBeforeSeparator", "2 ,12/03/10,10:00:00,210.0"},
                       BadLineCase{"OnlyQuotes", "\"\""},
                       BadLineCase{"Garbage", "\x01\x02\xff\xfe"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(EngineTest, ProgressEveryTenthLineThenEmptyStatus) {
   std::vector<std::string> lines = {"Quelle: x.trep", "Kanal 1:Temperatur"};
@@ -317,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{"LeadingBlanks", "  1,12/03/10", ';', ','},
                       SeparatorCase{"BlankBeforeComma", "1 ,12/03/10", ',', ';'},
                       SeparatorCase{"CommaFirst", ",1", ',', ';'}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(EngineTest, MoreSeriesThanColumnsIsASeriesError) {
   std::vector<std::string> lines = {"Quelle: x.trep"};

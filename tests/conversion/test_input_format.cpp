@@ -27,8 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"0", 0}, IntegerCase{"215", 215}, IntegerCase{"+7", 7}, IntegerCase{"-3", -3},
         IntegerCase{"   42", 42}, IntegerCase{"007", 7}, IntegerCase{"2147483647", 2147483647},
         IntegerCase{"-2147483648", INT32_MIN}, IntegerCase{"2147483648", std::nullopt},
-        IntegerCase{"-2147483649", std::nullopt},
-        IntegerCase{"99999999999999999999", std::nullopt},
+        IntegerCase{"-2147483649", std::nullopt}, IntegerCase{"99999999999999999999", std::nullopt},
         // hexadecimal form, taken as two's complement
         IntegerCase{"$1F", 31}, IntegerCase{"x1f", 31}, IntegerCase{"X1F", 31},
         IntegerCase{"0x10", 16}, IntegerCase{"0XfF", 255}, IntegerCase{"  $FF", 255},
@@ -91,7 +90,7 @@ TEST(TimePoint, CountsDaysSinceTheEndOf1899) {
   EXPECT_EQ(MakeTimePoint(1900, 1, 1, 0, 0, 0), 2.0);
   EXPECT_EQ(MakeTimePoint(2010, 3, 12, 0, 0, 0), 40249.0);
   EXPECT_EQ(MakeTimePoint(2010, 3, 12, 10, 30, 0), 40249.0 + 37800.0 / 86400.0);
-  EXPECT_EQ(MakeTimePoint(4010, 1, 1, 0, 0, 0), 770714.0);
+  EXPECT_EQ(MakeTimePoint(4010, 1, 1, 0, 0, 0), 770664.0);
   EXPECT_EQ(MakeTimePoint(1, 1, 1, 0, 0, 0), -693593.0);
   EXPECT_EQ(MakeTimePoint(9999, 12, 31, 23, 59, 59), 2958465.0 + 86399.0 / 86400.0);
 }

@@ -43,8 +43,14 @@ TEST(TextInput, LastLineWithoutLineEndIsALine) {
 }
 
 TEST(TextInput, TextEndsAtFirstCtrlZ) {
-  EXPECT_EQ(ReadLines("a\r\nb\x1a" "c\r\nd\r\n", 3), (Lines{"a", "b|end", "|end"}));
-  EXPECT_EQ(ReadLines("\x1a" "a\r\n", 1), (Lines{"|end"}));
+  EXPECT_EQ(ReadLines("a\r\nb\x1a"
+                      "c\r\nd\r\n",
+                      3),
+            (Lines{"a", "b|end", "|end"}));
+  EXPECT_EQ(ReadLines("\x1a"
+                      "a\r\n",
+                      1),
+            (Lines{"|end"}));
 }
 
 TEST(TextInput, EmptyFileYieldsEmptyLinesForever) {

@@ -1,0 +1,177 @@
+#include "cli/convert_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace cli {
+namespace {
+
+using tabwerk::test::ReadFileBytes;
+using tabwerk::test::TempDir;
+
+const std::string kExample = TABWERK_SOURCE_DIR "/examples/beispiel.csv";
+const std::string kSavedLog = "\nStart ...\nxls-Datei gespeichert.\nfertig.\n";
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result Convert(const std::vector<std::string>& arguments) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunConvertCommand(arguments, {out, err, false});
+  return {status, out.str(), err.str()};
+}
+
+TEST(ConvertCommand, ConvertsIntoTheTargetDirectoryWithTheLogOnStdout) {
+  TempDir out;
+  const Result result = Convert({"-o", out.path().string(), kExample});
+  EXPECT_EQ(result.status, kExitAllSaved);
+  EXPECT_EQ(result.out, kSavedLog);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(out.Listing(), "beispiel.xls\n");
+}
+
+TEST(ConvertCommand, UsageErrorsExitWithTwo) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"-o"}, {"--gibt-es-nicht", kExample}, {"-o", "x"}}) {
+    const Result result = Convert(arguments);
+    EXPECT_EQ(result.status, kExitUsage);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("Aufruf: tabwerk-convert [-o VERZEICHNIS] [--] DATEI..."),
+              std::string::npos)
+        << result.err;
+  }
+}
+
+TEST(ConvertCommand, HelpAndVersion) {
+  const Result help = Convert({"--help"});
+  EXPECT_EQ(help.status, kExitAllSaved);
+  EXPECT_EQ(help.out.rfind("Aufruf: tabwerk-convert", 0), 0u);
+  EXPECT_NE(help.out.find("Exit-Status"), std::string::npos);
+  const Result version = Convert({"--version"});
+  EXPECT_EQ(version.out, "tabwerk-convert (ZARN_Tabwerk) 1.2.1.0\n");
+}
+
+TEST(ConvertCommand, DoubleDashEndsOptions) {
+  TempDir dir;
+  const std::string file = dir.Write("-o.csv", ReadFileBytes(kExample));
+  std::filesystem::current_path(dir.path());
+  const Result result = Convert({"--", "-o.csv"});
+  EXPECT_EQ(result.status, kExitAllSaved) << result.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "-o.xls"));
+}
+
+// A target that cannot take the file: nothing is written and nothing is
+// left behind, an existing workbook of the same name stays as it was.
+TEST(ConvertCommand, UnwritableTargetSavesNothing) {
+  TempDir dir;
+  dir.Write("datei", "keine Mappe");
+  for (const std::string& target : {dir.File("fehlt"), dir.File("datei")}) {
+    const Result result = Convert({"-o", target, kExample});
+    EXPECT_EQ(result.status, kExitNotSaved) << target;
+    EXPECT_EQ(result.out, "\nStart ...\nxls-Datei nicht gespeichert.\nfertig.\n");
+  }
+  EXPECT_EQ(dir.Listing(), "datei\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("datei")), "keine Mappe");
+}
+
+TEST(ConvertCommand, FailedRunLeavesAnExistingWorkbookUntouched) {
+  TempDir dir;
+  const std::string input =
+      dir.Write("messung.csv", "Quelle: x.trep\r\nKanal\r\n1,99/99/99,0:0:0,1\r\n");
+  dir.Write("messung.xls", "alte Mappe");
+  const Result result = Convert({"-o", dir.path().string(), input});
+  EXPECT_EQ(result.status, kExitNotSaved);
+  EXPECT_EQ(ReadFileBytes(dir.File("messung.xls")), "alte Mappe");
+  EXPECT_EQ(dir.Listing(), "messung.csv\nmessung.xls\n");
+}
+
+TEST(ConvertCommand, SuccessfulRunReplacesAnExistingWorkbook) {
+  TempDir dir;
+  dir.Write("beispiel.xls", "alte Mappe");
+  EXPECT_EQ(Convert({"-o", dir.path().string(), kExample}).status, kExitAllSaved);
+  EXPECT_EQ(ReadFileBytes(dir.File("beispiel.xls")).substr(0, 8),
+            std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  EXPECT_EQ(dir.Listing(), "beispiel.xls\n");
+}
+
+struct BadInput {
+  const char* name;
+  std::string bytes;
+  const char* last_log_line;
+};
+
+std::string RandomBytes(std::size_t size) {
+  std::mt19937 random(4711);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+// Bad input ends in a report, never in a crash or a hang, and saves nothing.
+TEST_P(BadInputTest, IsReportedAndSavesNothing) {
+  TempDir dir;
+  const std::string input = dir.Write("eingabe.csv", GetParam().bytes);
+  const Result result = Convert({"-o", dir.path().string(), input});
+  EXPECT_EQ(result.status, kExitNotSaved);
+  ASSERT_GE(result.out.size(), 2u);
+  const std::string last = result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1);
+  EXPECT_EQ(last, std::string(GetParam().last_log_line) + "\n");
+  EXPECT_EQ(dir.Listing(), "eingabe.csv\n");
+}
+
+const std::string kFiftyMegabytes(50 << 20, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInputTest,
+    ::testing::Values(
+        BadInput{"BinaryGarbage", RandomBytes(1 << 20), "fertig."},
+        BadInput{
+            "NulBytesInADataLine",
+            std::string("Quelle: x.trep\r\nKanal\r\n1,12/03/10,10:30:00,2") + '\0' + "15.0\r\n",
+            "fertig."},
+        BadInput{"SingleLineOf50MB", kFiftyMegabytes, "fertig."},
+        BadInput{"MarkerLineOf50MB",
+                 ".trep" + kFiftyMegabytes + "\r\nKanal\r\n1,12/03/10,10:30:00,1\r\n",
+                 "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"},
+        BadInput{"DataLineOf50MB",
+                 "Quelle: x.trep\r\nKanal\r\n1,12/03/10,10:30:00,1" + kFiftyMegabytes + "\r\n",
+                 "fertig."},
+        BadInput{"LineFeedsOnly", "Quelle: x.trep\nKanal\n1,12/03/10,10:30:00,1\n", "fertig."},
+        BadInput{"CtrlZBeforeTheData", "Quelle: x.trep\r\nKanal\x1a\r\n1,12/03/10,10:30:00,1\r\n",
+                 "fertig."}),
+    [](const auto& row) { return row.param.name; });
+
+// The built program, as a script calls it.
+TEST(ConvertProgram, RunsFromTheCommandLine) {
+  TempDir out;
+  const std::string command = std::string(TABWERK_BIN_DIR "/tabwerk-convert -o ") +
+                              out.path().string() + " " + kExample + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(output, kSavedLog);
+  EXPECT_EQ(out.Listing(), "beispiel.xls\n");
+}
+
+}  // namespace
+}  // namespace cli
