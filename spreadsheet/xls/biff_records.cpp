@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 
 #include "spreadsheet/limits.h"
 
@@ -33,6 +34,20 @@ constexpr std::uint16_t kMulRk = 0x00BD;
 
 constexpr std::size_t kRecordHeaderSize = 4;
 
+// Little-endian stores: one plain store on a little-endian host.
+template <class Unsigned>
+void StoreLe(std::uint8_t* at, Unsigned value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, sizeof value);
+  } else {
+    for (std::size_t i = 0; i < sizeof value; ++i) {
+      at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+  }
+}
+void StoreLe16(std::uint8_t* at, std::uint16_t value) { StoreLe(at, value); }
+void StoreLe32(std::uint8_t* at, std::uint32_t value) { StoreLe(at, value); }
+
 // One record assembled in place: header, then fields appended in order.
 // The capacity is the most data the record can hold, fixed per record kind,
 // so that building a cell record costs no allocation.
@@ -49,17 +64,16 @@ class Record {
   }
 
   Record& U8(std::uint8_t value) {
-    assert(end_ < sizeof bytes_);
-    bytes_[end_++] = value;
+    *Append(1) = value;
     return *this;
   }
   Record& U16(std::uint16_t value) {
-    U8(static_cast<std::uint8_t>(value));
-    return U8(static_cast<std::uint8_t>(value >> 8));
+    StoreLe16(Append(2), value);
+    return *this;
   }
   Record& U32(std::uint32_t value) {
-    U16(static_cast<std::uint16_t>(value));
-    return U16(static_cast<std::uint16_t>(value >> 16));
+    StoreLe32(Append(4), value);
+    return *this;
   }
   Record& F64(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -78,14 +92,22 @@ class Record {
     return *this;
   }
 
+  // Makes room for `count` bytes and returns where they go. Hot loops fill
+  // it through a local pointer: stores through the record's own members
+  // would make the compiler reload its size after every byte.
+  std::uint8_t* Append(std::size_t count) {
+    assert(count <= free_data());
+    std::uint8_t* at = bytes_ + end_;
+    end_ += count;
+    return at;
+  }
+
   // Bytes so far, header included, and the data bytes still free.
   std::size_t size() const { return end_; }
   std::size_t free_data() const { return sizeof bytes_ - end_; }
 
   void WriteTo(ByteSink& out) {
-    const auto data_size = static_cast<std::uint16_t>(end_ - kRecordHeaderSize);
-    bytes_[2] = static_cast<std::uint8_t>(data_size);
-    bytes_[3] = static_cast<std::uint8_t>(data_size >> 8);
+    StoreLe16(bytes_ + 2, static_cast<std::uint16_t>(end_ - kRecordHeaderSize));
     out.Write(bytes_, end_);
   }
 
@@ -377,7 +399,12 @@ void WriteMulRk(ByteSink& out, std::uint16_t row, std::uint16_t first_column,
   assert(cells.size() >= 2 && cells.size() <= kMaxColumns);
   Record<6 + 6 * kMaxColumns> record(kMulRk);
   record.U16(row).U16(first_column);
-  for (const RkCell& cell : cells) record.U16(cell.xf).U32(cell.rk);
+  std::uint8_t* at = record.Append(6 * cells.size());
+  for (const RkCell& cell : cells) {
+    StoreLe16(at, cell.xf);
+    StoreLe32(at + 2, cell.rk);
+    at += 6;
+  }
   record.U16(static_cast<std::uint16_t>(first_column + cells.size() - 1)).WriteTo(out);
 }
 

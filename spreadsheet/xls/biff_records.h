@@ -83,4 +83,12 @@ void WriteRk(ByteSink& out, std::uint16_t row, std::uint16_t column, const RkCel
 void WriteMulRk(ByteSink& out, std::uint16_t row, std::uint16_t first_column,
                 std::span<const RkCell> cells);
 
+// Sizes of the cell records, header included, so that a sheet can be sized
+// without encoding it.
+inline constexpr std::size_t kLabelSstRecordSize = 14;
+inline constexpr std::size_t kNumberRecordSize = 18;
+inline constexpr std::size_t kBlankRecordSize = 10;
+inline constexpr std::size_t kRkRecordSize = 14;
+constexpr std::size_t MulRkRecordSize(std::size_t cells) { return 10 + 6 * cells; }
+
 }  // namespace spreadsheet::xls

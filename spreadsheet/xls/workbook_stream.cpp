@@ -48,6 +48,29 @@ bool IsRkCell(const Cell& cell) {
   return cell.kind() == CellKind::Integer && FitsRk(cell.integer());
 }
 
+RkCell ToRk(const Cell& cell) { return {XfOf(cell.format()), IntegerRk(cell.integer())}; }
+
+// Walks one row's cells in column order and names the records they need:
+// `on_rk_run(first_column, cells)` for each run of adjacent RK cells (one
+// RK or MULRK record), `on_cell(column, cell)` for every other cell that is
+// not blank. Planning and writing share it, so they cannot disagree.
+template <class OnRkRun, class OnCell>
+void VisitRow(std::span<const Cell> cells, OnRkRun&& on_rk_run, OnCell&& on_cell) {
+  std::size_t c = 0;
+  while (c < cells.size()) {
+    if (IsRkCell(cells[c])) {
+      const std::size_t first = c;
+      do {
+        ++c;
+      } while (c < cells.size() && IsRkCell(cells[c]));
+      on_rk_run(first, cells.subspan(first, c - first));
+      continue;
+    }
+    if (!cells[c].IsBlank()) on_cell(c, cells[c]);
+    ++c;
+  }
+}
+
 // Format codes are stored as UTF-8; FORMAT records hold UTF-16. A byte that
 // does not decode becomes U+FFFD, as in platform::Utf16ToUtf8.
 std::u16string Utf8ToUtf16(std::string_view bytes) {
@@ -122,46 +145,66 @@ std::uint32_t WorkbookStream::InternText(std::u16string_view text) {
 }
 
 // Checks every stored cell against the format's limits, gives each text its
-// place in the shared string table, finds the used range and, by writing
-// the substream to a counter, its size.
+// place in the shared string table, and finds the used range and the size
+// of the sheet's substream.
 void WorkbookStream::PlanSheet(Sheet& sheet) {
   const CellGrid& grid = *sheet.content->cells;
   const std::uint32_t row_count = grid.RowExtent();
   if (row_count > kMaxRows) throw Error("Das Tabellenblatt hat zu viele Zeilen");
+  const std::size_t format_count = format_codes_.size();
+  const auto check_format = [format_count](const Cell& cell) {
+    if (cell.format() >= format_count) throw Error("Unbekanntes Zahlenformat");
+  };
+  std::uint64_t cell_bytes = 0;
   std::uint32_t first_row = kMaxRows;
   std::uint32_t last_row = 0;
   std::size_t first_column = kMaxColumns;
-  std::size_t last_column = 0;
+  std::size_t end_column = 0;
   for (std::uint32_t r = 0; r < row_count; ++r) {
-    const std::span<const Cell> row = grid.Row(r);
-    bool row_used = false;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const Cell& cell = row[c];
-      if (cell.IsBlank()) continue;
-      if (c >= kMaxColumns) throw Error("Das Tabellenblatt hat zu viele Spalten");
-      if (cell.format() >= format_codes_.size()) throw Error("Unbekanntes Zahlenformat");
-      if (cell.kind() == CellKind::Text) {
-        const TextId id = cell.text();
-        if (id >= sheet.sst_index.size()) sheet.sst_index.resize(id + std::size_t{1}, kNoSstIndex);
-        if (sheet.sst_index[id] == kNoSstIndex) sheet.sst_index[id] = InternText(grid.Text(id));
-        ++string_references_;
-      }
-      first_column = std::min(first_column, c);
-      last_column = std::max(last_column, c);
-      row_used = true;
-    }
-    if (row_used) {
-      first_row = std::min(first_row, r);
-      last_row = r;
-    }
+    std::size_t row_first = 0;
+    std::size_t row_end = 0;  // 0: nothing used yet
+    const auto note_columns = [&](std::size_t first, std::size_t end) {
+      if (row_end == 0) row_first = first;
+      row_end = end;
+    };
+    VisitRow(
+        grid.Row(r),
+        [&](std::size_t first, std::span<const Cell> run) {
+          for (const Cell& cell : run) check_format(cell);
+          cell_bytes += run.size() == 1 ? kRkRecordSize : MulRkRecordSize(run.size());
+          note_columns(first, first + run.size());
+        },
+        [&](std::size_t column, const Cell& cell) {
+          check_format(cell);
+          if (cell.kind() == CellKind::Text) {
+            const TextId id = cell.text();
+            if (id >= sheet.sst_index.size())
+              sheet.sst_index.resize(id + std::size_t{1}, kNoSstIndex);
+            if (sheet.sst_index[id] == kNoSstIndex) sheet.sst_index[id] = InternText(grid.Text(id));
+            ++string_references_;
+            cell_bytes += kLabelSstRecordSize;
+          } else {
+            cell_bytes += cell.kind() == CellKind::Empty ? kBlankRecordSize : kNumberRecordSize;
+          }
+          note_columns(column, column + 1);
+        });
+    if (row_end == 0) continue;
+    if (row_end > kMaxColumns) throw Error("Das Tabellenblatt hat zu viele Spalten");
+    first_row = std::min(first_row, r);
+    last_row = r;
+    first_column = std::min(first_column, row_first);
+    end_column = std::max(end_column, row_end);
   }
   if (first_row != kMaxRows) {
     sheet.used = {first_row, last_row + 1, static_cast<std::uint16_t>(first_column),
-                  static_cast<std::uint16_t>(last_column + 1)};
+                  static_cast<std::uint16_t>(end_column)};
   }
-  CountingSink counter;
-  WriteSheet(counter, sheet);
-  sheet.size = counter.position();
+  CountingSink frame;  // the records around the cells
+  WriteBof(frame, SubstreamType::kWorksheet);
+  WriteDimensions(frame, sheet.used);
+  WriteWindow2(frame, sheet.active);
+  WriteEof(frame);
+  sheet.size = frame.position() + cell_bytes;
 }
 
 void WorkbookStream::Write(ByteSink& out) const {
@@ -211,43 +254,38 @@ void WorkbookStream::WriteSheet(ByteSink& out, const Sheet& sheet) const {
   WriteBof(out, SubstreamType::kWorksheet);
   WriteDimensions(out, sheet.used);
   const CellGrid& grid = *sheet.content->cells;
-  RkCell run[kMaxColumns];
   for (std::uint32_t r = sheet.used.first_row; r < sheet.used.end_row; ++r) {
-    const std::span<const Cell> cells = grid.Row(r);
     const auto row = static_cast<std::uint16_t>(r);
-    std::size_t c = 0;
-    while (c < cells.size()) {
-      const Cell& cell = cells[c];
-      const auto column = static_cast<std::uint16_t>(c);
-      if (IsRkCell(cell)) {
-        std::size_t count = 0;
-        do {
-          run[count++] = {XfOf(cells[c].format()), IntegerRk(cells[c].integer())};
-          ++c;
-        } while (c < cells.size() && IsRkCell(cells[c]));
-        if (count == 1) {
-          WriteRk(out, row, column, run[0]);
-        } else {
-          WriteMulRk(out, row, column, {run, count});
-        }
-        continue;
-      }
-      switch (cell.kind()) {
-        case CellKind::Empty:
-          if (!cell.IsBlank()) WriteBlank(out, row, column, XfOf(cell.format()));
-          break;
-        case CellKind::Text:
-          WriteLabelSst(out, row, column, XfOf(cell.format()), sheet.sst_index[cell.text()]);
-          break;
-        case CellKind::Integer:
-          WriteNumber(out, row, column, XfOf(cell.format()), cell.integer());
-          break;
-        case CellKind::DateTime:
-          WriteNumber(out, row, column, XfOf(cell.format()), cell.date_time());
-          break;
-      }
-      ++c;
-    }
+    VisitRow(
+        grid.Row(r),
+        [&](std::size_t first, std::span<const Cell> run) {
+          const auto column = static_cast<std::uint16_t>(first);
+          if (run.size() == 1) {
+            WriteRk(out, row, column, ToRk(run[0]));
+            return;
+          }
+          RkCell values[kMaxColumns];
+          std::transform(run.begin(), run.end(), values, ToRk);
+          WriteMulRk(out, row, column, {values, run.size()});
+        },
+        [&](std::size_t c, const Cell& cell) {
+          const auto column = static_cast<std::uint16_t>(c);
+          const std::uint16_t xf = XfOf(cell.format());
+          switch (cell.kind()) {
+            case CellKind::Empty:
+              WriteBlank(out, row, column, xf);
+              break;
+            case CellKind::Text:
+              WriteLabelSst(out, row, column, xf, sheet.sst_index[cell.text()]);
+              break;
+            case CellKind::Integer:
+              WriteNumber(out, row, column, xf, cell.integer());
+              break;
+            case CellKind::DateTime:
+              WriteNumber(out, row, column, xf, cell.date_time());
+              break;
+          }
+        });
   }
   WriteWindow2(out, sheet.active);
   WriteEof(out);
