@@ -5,13 +5,45 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "spreadsheet/cell_grid.h"
+#include "spreadsheet/workbook_content.h"
 #include "spreadsheet/xls/byte_sink.h"
 
 namespace tabwerk::test {
+
+// A workbook under construction, with the content view the writer takes.
+class TestBook {
+ public:
+  spreadsheet::CellGrid& AddSheet(std::u16string name) {
+    grids_.push_back(std::make_unique<spreadsheet::CellGrid>());
+    content_.sheets.push_back({std::move(name), grids_.back().get()});
+    return *grids_.back();
+  }
+  spreadsheet::FormatId AddFormat(std::string code) {
+    formats_.push_back(std::move(code));
+    return static_cast<spreadsheet::FormatId>(formats_.size() - 1);
+  }
+  // Set here, not once, so that the view survives the book being moved.
+  spreadsheet::WorkbookContent& content() {
+    content_.number_formats = &formats_;
+    return content_;
+  }
+
+ private:
+  std::vector<std::unique_ptr<spreadsheet::CellGrid>> grids_;
+  std::vector<std::string> formats_ = {"General"};
+  spreadsheet::WorkbookContent content_;
+};
+
+inline void SetText(spreadsheet::CellGrid& grid, std::uint32_t row, std::uint32_t column,
+                    std::u16string text) {
+  grid.Touch(row, column).SetText(grid.AddText(std::move(text)));
+}
 
 // "09 08 10 00": lower-case hex, one space between bytes.
 std::string Hex(std::span<const std::uint8_t> bytes);

@@ -7,7 +7,6 @@
 
 #include <bit>
 #include <cstring>
-#include <memory>
 
 #include "spreadsheet/error.h"
 #include "spreadsheet/limits.h"
@@ -21,6 +20,8 @@ using tabwerk::test::Le16;
 using tabwerk::test::Le32;
 using tabwerk::test::ParseSubstream;
 using tabwerk::test::RecordIds;
+using tabwerk::test::SetText;
+using tabwerk::test::TestBook;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kBoundSheet = 0x0085;
@@ -29,32 +30,6 @@ constexpr std::uint16_t kLabelSst = 0x00FD;
 constexpr std::uint16_t kWindow1 = 0x003D;
 constexpr std::uint16_t kWindow2 = 0x023E;
 constexpr std::uint16_t kDimensions = 0x0200;
-
-// A workbook under construction with the content view the writer takes.
-class TestBook {
- public:
-  TestBook() { content_.number_formats = &formats_; }
-
-  CellGrid& AddSheet(std::u16string name) {
-    grids_.push_back(std::make_unique<CellGrid>());
-    content_.sheets.push_back({std::move(name), grids_.back().get()});
-    return *grids_.back();
-  }
-  FormatId AddFormat(std::string code) {
-    formats_.push_back(std::move(code));
-    return static_cast<FormatId>(formats_.size() - 1);
-  }
-  WorkbookContent& content() { return content_; }
-
- private:
-  std::vector<std::unique_ptr<CellGrid>> grids_;
-  std::vector<std::string> formats_ = {"General"};
-  WorkbookContent content_;
-};
-
-void SetText(CellGrid& grid, std::uint32_t row, std::uint32_t column, std::u16string text) {
-  grid.Touch(row, column).SetText(grid.AddText(std::move(text)));
-}
 
 Bytes WriteStream(const WorkbookContent& book) {
   const WorkbookStream stream(book);

@@ -1,0 +1,207 @@
+// Saving: a complete new file or nothing at all, whatever goes wrong.
+
+#include "spreadsheet/xls/xls_file.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "spreadsheet/error.h"
+#include "spreadsheet/xls/atomic_file.h"
+#include "spreadsheet/xls/workbook_stream.h"
+#include "tests/spreadsheet/xls/biff_test_util.h"
+#include "tests/support/temp_dir.h"
+
+namespace spreadsheet {
+namespace {
+
+using tabwerk::test::ReadFileBytes;
+using tabwerk::test::TempDir;
+using tabwerk::test::TestBook;
+
+constexpr char kOldContent[] = "alter Inhalt";
+constexpr char kSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+// A book of `rows` rows of 20 integers too large for RK values (NUMBER
+// records, 18 bytes a cell).
+TestBook NumberBook(std::uint32_t rows) {
+  TestBook book;
+  CellGrid& sheet = book.AddSheet(u"Tabelle1");
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    for (std::uint32_t c = 0; c < 20; ++c) sheet.Touch(r, c).SetInteger(1 << 30);
+  }
+  return book;
+}
+
+void ExpectMessageNames(const Error& error, int error_number, const std::string& path) {
+  const std::string message = error.what();
+  EXPECT_NE(message.find(std::strerror(error_number)), std::string::npos) << message;
+  EXPECT_NE(message.find(path), std::string::npos) << message;
+}
+
+TEST(XlsSave, WritesACompleteDocumentAndNothingElse) {
+  TempDir dir;
+  TestBook book = NumberBook(3);
+  SaveXlsFile(book.content(), dir.File("messung.xls"));
+  EXPECT_EQ(dir.Listing(), "messung.xls\n");
+  const std::string bytes = ReadFileBytes(dir.File("messung.xls"));
+  EXPECT_EQ(bytes.substr(0, 8), kSignature);
+  EXPECT_EQ(bytes.size() % 512, 0u);
+}
+
+TEST(XlsSave, ReplacesAnExistingFile) {
+  TempDir dir;
+  const std::string target = dir.Write("messung.xls", kOldContent);
+  TestBook book = NumberBook(3);
+  SaveXlsFile(book.content(), target);
+  EXPECT_EQ(dir.Listing(), "messung.xls\n");
+  EXPECT_EQ(ReadFileBytes(target).substr(0, 8), kSignature);
+}
+
+class XlsSaveMode : public testing::TestWithParam<std::pair<mode_t, mode_t>> {};
+
+TEST_P(XlsSaveMode, NewFileIsReadWriteForAllLessTheUmask) {
+  const auto [mask, expected] = GetParam();
+  TempDir dir;
+  TestBook book = NumberBook(1);
+  const mode_t previous = ::umask(mask);
+  SaveXlsFile(book.content(), dir.File("messung.xls"));
+  ::umask(previous);
+  struct stat status {};
+  ASSERT_EQ(::stat(dir.File("messung.xls").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, XlsSaveMode,
+                         testing::Values(std::pair<mode_t, mode_t>{022, 0644},
+                                         std::pair<mode_t, mode_t>{077, 0600},
+                                         std::pair<mode_t, mode_t>{0, 0666}));
+
+struct PlaceCase {
+  const char* name;
+  std::function<std::string(const TempDir&)> target;  // sets the place up
+  int error_number;
+};
+
+class XlsSaveRefusedPlace : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(XlsSaveRefusedPlace, RaisesTheSystemMessageAndLeavesNothing) {
+  TempDir dir;
+  const std::string target = GetParam().target(dir);
+  const std::string before = dir.Listing();
+  TestBook book = NumberBook(3);
+  try {
+    SaveXlsFile(book.content(), target);
+    ADD_FAILURE() << "saved to " << target;
+  } catch (const Error& error) {
+    ExpectMessageNames(error, GetParam().error_number, target);
+  }
+  EXPECT_EQ(dir.Listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, XlsSaveRefusedPlace,
+    testing::Values(
+        PlaceCase{"MissingFolder", [](const TempDir& d) { return d.File("fehlt/messung.xls"); },
+                  ENOENT},
+        PlaceCase{"FolderIsARegularFile",
+                  [](const TempDir& d) { return d.Write("datei", "x") + "/messung.xls"; }, ENOTDIR},
+        PlaceCase{"TargetIsAFolder",
+                  [](const TempDir& d) {
+                    std::filesystem::create_directory(d.File("messung.xls"));
+                    return d.File("messung.xls");
+                  },
+                  EISDIR}),
+    tabwerk::test::CaseName{});
+
+TEST(XlsSave, ABookThatCannotBeStoredTouchesNoDisk) {
+  TempDir dir;
+  TestBook book;  // no sheet
+  EXPECT_THROW(SaveXlsFile(book.content(), dir.File("messung.xls")), Error);
+  EXPECT_EQ(dir.Listing(), "");
+}
+
+// Fails the real document part way, at the first byte, inside the header,
+// at sector boundaries, inside the stream and at the very last byte.
+class XlsSaveInterrupted : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(XlsSaveInterrupted, LeavesTheOldFileAndNoTemporary) {
+  TempDir dir;
+  const std::string target = dir.Write("messung.xls", kOldContent);
+  TestBook book = NumberBook(400);  // a stream of some 150 kB
+  const xls::WorkbookStream stream(book.content());
+  xls::CountingSink size;
+  xls::WriteXlsDocument(stream, size);
+  const std::uint64_t fail_after = std::min(GetParam(), size.position() - 1);
+  EXPECT_THROW(xls::WriteFileAtomically(target,
+                                        [&](xls::ByteSink& file) {
+                                          xls::FailingSink failing(file, fail_after);
+                                          xls::WriteXlsDocument(stream, failing);
+                                        }),
+               Error);
+  EXPECT_EQ(dir.Listing(), "messung.xls\n");
+  EXPECT_EQ(ReadFileBytes(target), kOldContent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, XlsSaveInterrupted,
+                         testing::Values(0, 1, 511, 512, 4096, 100000, ~std::uint64_t{0}));
+
+TEST(XlsSave, InterruptedFirstSaveLeavesNoFile) {
+  TempDir dir;
+  EXPECT_THROW(xls::WriteFileAtomically(dir.File("messung.xls"),
+                                        [](xls::ByteSink& file) {
+                                          xls::FailingSink failing(file, 1000);
+                                          xls::WriteZeros(failing, 5000);
+                                        }),
+               Error);
+  EXPECT_EQ(dir.Listing(), "");
+}
+
+// The file size limit (RLIMIT_FSIZE) makes write() fail with EFBIG once
+// SIGXFSZ is ignored; set in a child process, so the test runner keeps its
+// own limits. Limits below and above the sink's buffer fail the last flush
+// and a flush in the middle of the stream.
+class XlsSaveFileSizeLimit : public testing::TestWithParam<std::pair<rlim_t, std::uint32_t>> {};
+
+TEST_P(XlsSaveFileSizeLimit, SurfacesEfbigAsError) {
+  const auto [limit, rows] = GetParam();
+  TempDir dir;
+  const std::string target = dir.Write("messung.xls", kOldContent);
+  TestBook book = NumberBook(rows);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit file_size{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(3);
+    try {
+      SaveXlsFile(book.content(), target);
+      ::_exit(1);
+    } catch (const Error& error) {
+      const std::string message = error.what();
+      const bool names_both = message.find(std::strerror(EFBIG)) != std::string::npos &&
+                              message.find(target) != std::string::npos;
+      ::_exit(names_both ? 0 : 2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved anyway, 2: message without EFBIG or path";
+  EXPECT_EQ(dir.Listing(), "messung.xls\n");
+  EXPECT_EQ(ReadFileBytes(target), kOldContent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, XlsSaveFileSizeLimit,
+                         testing::Values(std::pair<rlim_t, std::uint32_t>{2000, 3},
+                                         std::pair<rlim_t, std::uint32_t>{3 << 20, 20000}));
+
+}  // namespace
+}  // namespace spreadsheet
