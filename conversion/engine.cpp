@@ -47,9 +47,12 @@ std::size_t Position(std::string_view text, char c) {
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
-std::int32_t ReadInteger(std::string_view text) {
-  if (const std::optional<std::int32_t> value = TryReadInteger(text)) return *value;
-  throw DataLineError("kein gültiger ganzzahliger Wert: '" + std::string(text) + "'");
+std::int32_t IntegerOrThrow(std::string_view text) {
+  std::int32_t value = 0;
+  if (!ReadInteger(text, value)) {
+    throw DataLineError("kein gültiger ganzzahliger Wert: '" + std::string(text) + "'");
+  }
+  return value;
 }
 
 std::u16string CellText(std::string_view bytes) { return platform::Windows1252ToUtf16(bytes); }
@@ -157,12 +160,12 @@ void ConversionEngine::CloseWorkbook() {
 // ---- the preamble ----
 
 void ConversionEngine::ScanPreamble() {
-  std::string& line = line_;
+  std::string_view line;
   std::int64_t count = 0;
 
   // The marker line must be among the first lines.
   for (;;) {
-    FInput.ReadLine(line);
+    line = FInput.ReadLine();
     ++count;
     if (count > kMaxMarkerLine) {
       host_.AddLogLine(kLogTooManyLines);
@@ -179,7 +182,7 @@ void ConversionEngine::ScanPreamble() {
       FFailed = true;
       return;
     }
-    FInput.ReadLine(line);
+    line = FInput.ReadLine();
     ++count;
     unquoted_ = RemoveQuotes(line);
     if (unquoted_.find_first_of(",;") != std::string::npos) break;
@@ -192,8 +195,8 @@ void ConversionEngine::ScanPreamble() {
   const std::size_t comma = Position(text, ',');
   const std::size_t semicolon = Position(text, ';');
   try {
-    if (comma > 0 && ReadInteger(text.substr(0, comma - 1)) > 0) FSep = ',';
-    if (semicolon > 0 && ReadInteger(text.substr(0, semicolon - 1)) > 0) FSep = ';';
+    if (comma > 0 && IntegerOrThrow(text.substr(0, comma - 1)) > 0) FSep = ',';
+    if (semicolon > 0 && IntegerOrThrow(text.substr(0, semicolon - 1)) > 0) FSep = ';';
   } catch (...) {
     FSep = ';';
   }
@@ -203,7 +206,7 @@ void ConversionEngine::ScanPreamble() {
   FInput.Open(source_file_);
 
   for (std::int64_t r = 1; r <= separator_line - 2; ++r) {
-    FInput.ReadLine(line);
+    line = FInput.ReadLine();
     Increment(FLineNo);
     Cell(static_cast<std::int32_t>(r), 1).SetValue(CellText(line));
   }
@@ -212,19 +215,22 @@ void ConversionEngine::ScanPreamble() {
 
 // ---- the series ----
 
-void ConversionEngine::ReadLine(std::string& line) {
-  FInput.ReadLine(line);
+std::string_view ConversionEngine::ReadLine() {
+  const std::string_view line = FInput.ReadLine();
   Increment(FLineNo);
+  return line;
 }
 
-void ConversionEngine::ReadNextNonBlankLine(std::string& line) {
+void ConversionEngine::ReadNextNonBlankLine(std::string_view& line) {
   do {
-    ReadLine(line);
-  } while (IsBlankLine(line) && !FInput.AtEnd());
+    line = ReadLine();
+    if (!IsBlankLine(line)) return;
+  } while (!FInput.AtEnd());
+  line = {};  // blank, and the end test may have moved the input's buffer under it
 }
 
 bool ConversionEngine::ReadSeries() {
-  std::string& line = line_;
+  std::string_view line;
   ReadNextNonBlankLine(line);
   FRow = FFirstDataRow;
   bool header = true;
@@ -237,7 +243,7 @@ bool ConversionEngine::ReadSeries() {
       } else {
         ProcessDataLine(line);
       }
-      ReadLine(line);
+      line = ReadLine();
     }
     return FInput.AtEnd();
   } catch (...) {
@@ -269,15 +275,11 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
 }
 
 std::int32_t ConversionEngine::TakeIntField(char delimiter) {
-  std::string_view field = data_rest_;
-  const std::size_t found = data_rest_.find(delimiter);
-  if (found == std::string_view::npos) {
-    data_rest_ = {};
-  } else {
-    field = data_rest_.substr(0, found);
-    data_rest_.remove_prefix(found + 1);
+  std::int32_t value = 0;
+  if (!TakeInteger(data_rest_, delimiter, value)) {
+    throw DataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
   }
-  return ReadInteger(field);
+  return value;
 }
 
 void ConversionEngine::ProcessDataLine(std::string_view line) {
@@ -296,7 +298,7 @@ void ConversionEngine::ProcessDataLine(std::string_view line) {
   const std::int32_t reading = TakeIntField('.');
 
   const std::optional<double> t =
-      MakeTimePoint(std::int64_t{year} + 2000, month, day, hour, minute, second);
+      time_points_.Make(std::int64_t{year} + 2000, month, day, hour, minute, second);
   if (!t) throw DataLineError("ungültiges Datum oder ungültige Uhrzeit");
 
   PlaceTimestamp(*t);
@@ -316,28 +318,37 @@ ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t row) {
 }
 
 void ConversionEngine::PlaceTimestamp(double t) {
-  // Entry test: a cell that cannot be read counts as vacant.
-  AxisCell entry{};
+  // `at_row` is what cell (FRow, 2) holds, once read; no cell changes during
+  // the search, so a cell read once need not be read again.
+  AxisCell at_row{};
+  bool known = false;
   try {
-    entry = ReadAxisCell(FRow);
+    at_row = ReadAxisCell(FRow);
+    known = true;
   } catch (...) {
+    // Entry test: a cell that cannot be read counts as vacant.
   }
-  const bool vacant = !entry.holds_number || entry.value < 1;
-  double f = vacant ? t : entry.value;
-  bool holds_time_point = entry.holds_number;
+  const bool vacant = !at_row.holds_number || at_row.value < 1;
+  double f = vacant ? t : at_row.value;
 
   // Down the axis past every later time point, up to the first empty row.
-  while (f > t && holds_time_point) {
+  while (f > t && at_row.holds_number) {
     ++FRow;
-    const AxisCell next = ReadAxisCell(FRow);
-    f = next.value;
-    holds_time_point = next.holds_number;
+    at_row = ReadAxisCell(FRow);
+    f = at_row.value;
   }
 
   // Up the axis past every earlier time point, at most to the first data row.
   if (FRow > FFirstDataRow) {
-    while (FRow > FFirstDataRow && ReadAxisCell(FRow - 1).value <= t) --FRow;
-    f = ReadAxisCell(FRow).value;
+    while (FRow > FFirstDataRow) {
+      const AxisCell above = ReadAxisCell(FRow - 1);
+      if (above.value > t) break;
+      --FRow;
+      at_row = above;
+      known = true;
+    }
+    if (!known) at_row = ReadAxisCell(FRow);
+    f = at_row.value;
   }
 
   if (f < t) InsertSheetRow(FRow);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "conversion/host.h"
+#include "conversion/input_format.h"
 #include "conversion/text_input.h"
 #include "platform/locale.h"
 #include "spreadsheet/automation.h"
@@ -52,7 +53,7 @@ class ConversionEngine {
   void CloseWorkbook();
   void ScanPreamble();
   bool ReadSeries();
-  void ReadNextNonBlankLine(std::string& line);
+  void ReadNextNonBlankLine(std::string_view& line);
   void ReadHeaderLine(std::string_view line);
   std::int32_t TakeIntField(char delimiter);
   void ProcessDataLine(std::string_view line);
@@ -67,7 +68,7 @@ class ConversionEngine {
     bool holds_number = false;
   };
   AxisCell ReadAxisCell(std::int32_t row);
-  void ReadLine(std::string& line);
+  std::string_view ReadLine();
   void ShowProgress();
 
   ConversionHost& host_;
@@ -91,9 +92,9 @@ class ConversionEngine {
   std::string status_prefix_;   // "<file name>,  Zeile " of the current run
   std::string status_text_;     // reused for every progress update
   std::string source_file_;     // the input of the current run
-  std::string line_;            // the line read last
   std::string unquoted_;        // a line with its double quotes removed
   std::string_view data_rest_;  // what TakeIntField has left of the data line
+  TimePointMaker time_points_;
 };
 
 }  // namespace conversion

@@ -14,33 +14,39 @@ constexpr int HexDigit(char c) {
   return -1;
 }
 
-std::optional<std::int32_t> ReadHex(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
+bool ReadHex(std::string_view digits, std::int32_t& result) {
+  if (digits.empty()) return false;
   std::uint64_t value = 0;
   for (char c : digits) {
     const int digit = HexDigit(c);
-    if (digit < 0) return std::nullopt;
+    if (digit < 0) return false;
     value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
+    if (value > 0xFFFFFFFFu) return false;
   }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  result = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return true;
 }
 
-std::optional<std::int32_t> ReadDecimal(std::string_view text) {
+bool ReadDecimal(std::string_view text, std::int32_t& result) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  if (text.empty()) return std::nullopt;
-  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  if (text.empty()) return false;
+  std::size_t zeros = 0;
+  while (zeros + 1 < text.size() && text[zeros] == '0') ++zeros;
+  text.remove_prefix(zeros);
+  if (text.size() > 10) return false;  // too large, or no number at all
   std::int64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > limit) return std::nullopt;
+    const auto digit = static_cast<unsigned char>(c - '0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
   }
-  return static_cast<std::int32_t>(negative ? -value : value);
+  if (value > (negative ? 2147483648LL : 2147483647LL)) return false;
+  result = static_cast<std::int32_t>(negative ? -value : value);
+  return true;
 }
 
 constexpr bool IsLeapYear(std::int64_t year) {
@@ -79,13 +85,46 @@ std::string RemoveQuotes(std::string_view line) {
   return result;
 }
 
-std::optional<std::int32_t> TryReadInteger(std::string_view text) {
-  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-  if (text.starts_with("0x") || text.starts_with("0X")) return ReadHex(text.substr(2));
-  if (text.starts_with('$') || text.starts_with('x') || text.starts_with('X')) {
-    return ReadHex(text.substr(1));
+bool ReadInteger(std::string_view text, std::int32_t& value) {
+  std::size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  text.remove_prefix(start);
+  if (text.empty()) return false;
+  if (text[0] == '$' || text[0] == 'x' || text[0] == 'X') return ReadHex(text.substr(1), value);
+  if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    return ReadHex(text.substr(2), value);
   }
-  return ReadDecimal(text);
+  return ReadDecimal(text, value);
+}
+
+bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value) {
+  // Nearly every field is plain digits right up to its delimiter: read those
+  // in one pass. Anything else takes the general way below.
+  std::size_t length = 0;
+  std::uint64_t digits = 0;
+  while (length < rest.size() && length < 10) {
+    const auto digit = static_cast<unsigned char>(rest[length] - '0');
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+    ++length;
+  }
+  if (length > 0 && digits <= 2147483647u && (length == rest.size() || rest[length] == delimiter)) {
+    rest.remove_prefix(length == rest.size() ? length : length + 1);
+    value = static_cast<std::int32_t>(digits);
+    return true;
+  }
+
+  std::size_t end = length;
+  while (end < rest.size() && rest[end] != delimiter) ++end;
+  const std::string_view field = rest.substr(0, end);
+  rest.remove_prefix(end == rest.size() ? end : end + 1);
+  return ReadInteger(field, value);
+}
+
+std::optional<std::int32_t> TryReadInteger(std::string_view text) {
+  std::int32_t value = 0;
+  if (!ReadInteger(text, value)) return std::nullopt;
+  return value;
 }
 
 HeaderFields SplitHeaderLine(std::string_view line) {
@@ -104,18 +143,47 @@ HeaderFields SplitHeaderLine(std::string_view line) {
   return fields;
 }
 
-std::optional<double> MakeTimePoint(std::int64_t year, std::int64_t month, std::int64_t day,
-                                    std::int64_t hour, std::int64_t minute, std::int64_t second) {
+namespace {
+
+std::optional<double> DateSerial(std::int64_t year, std::int64_t month, std::int64_t day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonth(year, month)) {
     return std::nullopt;
   }
+  return static_cast<double>(DaysFromCivil(year, month, day) + kDaysFrom1899To1970);
+}
+
+std::optional<double> TimeOfDay(std::int64_t hour, std::int64_t minute, std::int64_t second) {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
     return std::nullopt;
   }
-  const auto date = static_cast<double>(DaysFromCivil(year, month, day) + kDaysFrom1899To1970);
-  const auto time = static_cast<double>(hour * 3600 + minute * 60 + second) / kSecondsPerDay;
-  return date + time;
+  return static_cast<double>(hour * 3600 + minute * 60 + second) / kSecondsPerDay;
+}
+
+}  // namespace
+
+std::optional<double> MakeTimePoint(std::int64_t year, std::int64_t month, std::int64_t day,
+                                    std::int64_t hour, std::int64_t minute, std::int64_t second) {
+  const std::optional<double> date = DateSerial(year, month, day);
+  const std::optional<double> time = TimeOfDay(hour, minute, second);
+  if (!date || !time) return std::nullopt;
+  return *date + *time;
+}
+
+std::optional<double> TimePointMaker::Make(std::int64_t year, std::int64_t month, std::int64_t day,
+                                           std::int64_t hour, std::int64_t minute,
+                                           std::int64_t second) {
+  if (year != year_ || month != month_ || day != day_) {
+    const std::optional<double> date = DateSerial(year, month, day);
+    if (!date) return std::nullopt;
+    year_ = year;
+    month_ = month;
+    day_ = day;
+    date_ = *date;
+  }
+  const std::optional<double> time = TimeOfDay(hour, minute, second);
+  if (!time) return std::nullopt;
+  return date_ + *time;
 }
 
 }  // namespace conversion

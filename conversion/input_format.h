@@ -30,6 +30,15 @@ std::string RemoveQuotes(std::string_view line);
 // as two's complement. Anything else, trailing blanks included, is no
 // integer.
 std::optional<std::int32_t> TryReadInteger(std::string_view text);
+// The same rule for the hot path: stores the integer in `value` and returns
+// true, or returns false. A returned optional<int32_t> costs a stall on
+// every field of every data line.
+bool ReadInteger(std::string_view text, std::int32_t& value);
+
+// Cuts the text up to the first `delimiter` (or all of it) off the front of
+// `rest`, delimiter included, and reads it by the integer reading rule into
+// `value`; returns false when it is no integer.
+bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value);
 
 // A header line split into the series' name and description.
 struct HeaderFields {
@@ -48,5 +57,17 @@ HeaderFields SplitHeaderLine(std::string_view line);
 // years 1 to 9999 or the time is out of range.
 std::optional<double> MakeTimePoint(std::int64_t year, std::int64_t month, std::int64_t day,
                                     std::int64_t hour, std::int64_t minute, std::int64_t second);
+
+// MakeTimePoint with a memory of the last valid date: the data lines of a
+// series share their date for hours on end.
+class TimePointMaker {
+ public:
+  std::optional<double> Make(std::int64_t year, std::int64_t month, std::int64_t day,
+                             std::int64_t hour, std::int64_t minute, std::int64_t second);
+
+ private:
+  std::int64_t year_ = 0, month_ = 0, day_ = 0;  // 0 never passes as a date
+  double date_ = 0.0;
+};
 
 }  // namespace conversion

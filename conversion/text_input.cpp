@@ -67,21 +67,34 @@ bool TextInput::Fill() {
   return begin_ < end_;
 }
 
-void TextInput::ReadLine(std::string& line) {
-  line.clear();
+std::string_view TextInput::ReadLine() {
+  // The common line lies whole in the buffer and is returned in place; one
+  // that crosses the buffer's end is gathered in spill_.
+  bool spilled = false;
+  spill_.clear();
   while (Fill()) {
     const char* start = buffer_.get() + begin_;
     const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - begin_));
     if (cr == nullptr) {
-      line.append(start, end_ - begin_);
+      spill_.append(start, end_ - begin_);
+      spilled = true;
       begin_ = end_;
       continue;
     }
-    line.append(start, static_cast<std::size_t>(cr - start));
-    begin_ += static_cast<std::size_t>(cr - start) + 1;
+    const auto length = static_cast<std::size_t>(cr - start);
+    begin_ += length + 1;
+    if (begin_ < end_) {
+      if (buffer_[begin_] == '\n') ++begin_;
+      if (!spilled) return {start, length};
+      spill_.append(start, length);
+      return spill_;
+    }
+    // The CR ends the buffer: keep the line before reading on for its LF.
+    spill_.append(start, length);
     if (Fill() && buffer_[begin_] == '\n') ++begin_;
-    return;
+    return spill_;
   }
+  return spill_;
 }
 
 bool TextInput::AtEnd() { return !Fill(); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace conversion {
 
@@ -31,11 +32,13 @@ class TextInput {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
-  // Reads the next line, without its line end, into `line`. At the end of
-  // the text it yields an empty line.
-  void ReadLine(std::string& line);
+  // Reads the next line, without its line end. At the end of the text it
+  // yields an empty line. The view stays valid until the next read, close
+  // or open.
+  std::string_view ReadLine();
   // True when the text has ended: nothing is left before the end of the
-  // file or the first Ctrl-Z.
+  // file or the first Ctrl-Z. It may read on, which ends the view of the
+  // last line.
   bool AtEnd();
 
  private:
@@ -48,6 +51,7 @@ class TextInput {
   std::size_t begin_ = 0;  // next unread byte
   std::size_t end_ = 0;    // end of the valid bytes
   bool text_ended_ = false;
+  std::string spill_;  // a line that does not lie whole in the buffer
 };
 
 }  // namespace conversion

@@ -7,56 +7,105 @@
 #include "spreadsheet/limits.h"
 
 namespace spreadsheet {
+namespace {
+
+// Columns grow in steps of at least this many ids, so that a sheet grown
+// row by row does not grow its columns cell by cell.
+constexpr std::size_t kColumnGrowth = 1024;
+
+}  // namespace
 
 std::uint32_t CellGrid::RowExtent() const {
-  return static_cast<std::uint32_t>(rows_.size() - gap_length_);
+  return static_cast<std::uint32_t>(ids_.size() - gap_length_);
 }
 
-std::size_t CellGrid::Physical(std::uint32_t row) const {
-  return row < gap_start_ ? row : row + gap_length_;
+CellGrid::RowId CellGrid::IdOf(std::uint32_t row) const {
+  return ids_[row < gap_start_ ? row : row + gap_length_];
 }
 
 const Cell* CellGrid::Find(std::uint32_t row, std::uint32_t column) const {
-  if (row >= RowExtent()) return nullptr;
-  const CellRow& cells = rows_[Physical(row)];
-  return column < cells.size() ? &cells[column] : nullptr;
+  if (row >= RowExtent() || column >= columns_.size()) return nullptr;
+  const std::vector<Cell>& cells = columns_[column];
+  const RowId id = IdOf(row);
+  return id < cells.size() ? &cells[id] : nullptr;
+}
+
+Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
+  ForgetBlock();
+  while (row >= RowExtent()) InsertId(RowExtent(), next_id_++);
+  if (column >= columns_.size()) columns_.resize(column + 1);
+  std::vector<Cell>& cells = columns_[column];
+  const RowId id = IdOf(row);
+  if (id >= cells.size()) {
+    cells.resize(std::min<std::size_t>(
+        std::max<std::size_t>({id + 1, cells.size() * 2, kColumnGrowth}), kMaxRows));
+  }
+  return cells[id];
+}
+
+bool CellGrid::HoldsAnything(RowId id) const {
+  return std::any_of(columns_.begin(), columns_.end(), [id](const std::vector<Cell>& cells) {
+    return id < cells.size() && !cells[id].IsBlank();
+  });
 }
 
 std::span<const Cell> CellGrid::Row(std::uint32_t row) const {
   if (row >= RowExtent()) return {};
-  return rows_[Physical(row)];
+  if (row < block_first_ || row - block_first_ >= block_rows_) GatherBlock(row);
+  const std::uint32_t index = row - block_first_;
+  return {block_.data() + std::size_t{index} * columns_.size(), block_widths_[index]};
 }
 
-Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
-  while (row >= RowExtent()) {
-    // Extending the sheet happens at its end, where the gap then stays.
-    MoveGapTo(RowExtent());
-    if (gap_length_ == 0) GrowGap();
-    rows_[gap_start_].clear();
-    ++gap_start_;
-    --gap_length_;
+void CellGrid::GatherBlock(std::uint32_t first_row) const {
+  // Reading each column down a block of rows keeps the reads in sequence;
+  // row by row across all columns would touch a new cache line per cell.
+  const std::size_t width = columns_.size();
+  block_first_ = first_row;
+  block_rows_ = std::min(kBlockRows, RowExtent() - first_row);
+  RowId ids[kBlockRows];
+  for (std::uint32_t i = 0; i < block_rows_; ++i) ids[i] = IdOf(first_row + i);
+  block_.assign(std::size_t{block_rows_} * width, Cell{});
+  for (std::size_t column = 0; column < width; ++column) {
+    const std::vector<Cell>& cells = columns_[column];
+    for (std::uint32_t i = 0; i < block_rows_; ++i) {
+      if (ids[i] < cells.size()) block_[i * width + column] = cells[ids[i]];
+    }
   }
-  CellRow& cells = rows_[Physical(row)];
-  if (column >= cells.size()) cells.resize(column + 1);
-  return cells[column];
+  block_widths_.resize(block_rows_);
+  for (std::uint32_t i = 0; i < block_rows_; ++i) {
+    const Cell* cells = block_.data() + i * width;
+    std::size_t used = width;
+    while (used > 0 && cells[used - 1].IsBlank()) --used;
+    block_widths_[i] = static_cast<std::uint32_t>(used);
+  }
 }
 
 void CellGrid::InsertRow(std::uint32_t row) {
   const std::uint32_t extent = RowExtent();
   if (row >= extent) return;  // nothing at or below `row` to move
+  ForgetBlock();
+  RowId id = next_id_;
   if (extent == kMaxRows) {
-    const CellRow& last = rows_[Physical(extent - 1)];
-    if (std::any_of(last.begin(), last.end(), [](const Cell& c) { return !c.IsBlank(); })) {
+    const RowId last = IdOf(extent - 1);
+    if (HoldsAnything(last)) {
       throw Error(
           "Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
     }
-    // The empty last row falls off; the gap takes its slot.
+    // The empty last row falls off the sheet; its id, blank in every column,
+    // serves the new row, so ids never exceed the sheet's rows.
     MoveGapTo(extent - 1);
     ++gap_length_;
+    id = last;
+  } else {
+    ++next_id_;
   }
-  MoveGapTo(row);
+  InsertId(row, id);
+}
+
+void CellGrid::InsertId(std::size_t position, RowId id) {
+  MoveGapTo(position);
   if (gap_length_ == 0) GrowGap();
-  rows_[gap_start_].clear();
+  ids_[gap_start_] = id;
   ++gap_start_;
   --gap_length_;
 }
@@ -66,23 +115,25 @@ void CellGrid::MoveGapTo(std::size_t position) {
     gap_start_ = position;  // an empty gap can stand anywhere
     return;
   }
-  while (gap_start_ > position) {
-    --gap_start_;
-    rows_[gap_start_ + gap_length_] = std::move(rows_[gap_start_]);
+  if (position < gap_start_) {
+    std::move_backward(ids_.begin() + static_cast<std::ptrdiff_t>(position),
+                       ids_.begin() + static_cast<std::ptrdiff_t>(gap_start_),
+                       ids_.begin() + static_cast<std::ptrdiff_t>(gap_start_ + gap_length_));
+  } else if (position > gap_start_) {
+    std::move(ids_.begin() + static_cast<std::ptrdiff_t>(gap_start_ + gap_length_),
+              ids_.begin() + static_cast<std::ptrdiff_t>(position + gap_length_),
+              ids_.begin() + static_cast<std::ptrdiff_t>(gap_start_));
   }
-  while (gap_start_ < position) {
-    rows_[gap_start_] = std::move(rows_[gap_start_ + gap_length_]);
-    ++gap_start_;
-  }
+  gap_start_ = position;
 }
 
 void CellGrid::GrowGap() {
   // Doubling keeps the cost of growth constant per row over the sheet's life.
-  const std::size_t added = std::max<std::size_t>(rows_.size(), 64);
-  const std::size_t tail = rows_.size() - gap_start_ - gap_length_;
-  rows_.resize(rows_.size() + added);
-  std::move_backward(rows_.end() - static_cast<std::ptrdiff_t>(added + tail),
-                     rows_.end() - static_cast<std::ptrdiff_t>(added), rows_.end());
+  const std::size_t added = std::max<std::size_t>(ids_.size(), 64);
+  const std::size_t tail = ids_.size() - gap_start_ - gap_length_;
+  ids_.resize(ids_.size() + added);
+  std::move_backward(ids_.end() - static_cast<std::ptrdiff_t>(added + tail),
+                     ids_.end() - static_cast<std::ptrdiff_t>(added), ids_.end());
   gap_length_ += added;
 }
 

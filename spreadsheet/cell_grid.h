@@ -1,11 +1,13 @@
 #pragma once
-// The cell storage of one worksheet: rows of cells with constant-time
-// access and cheap row insertion. Rows and columns here are 0-based; the
-// object model above translates from the 1-based addresses of its callers.
+// The cell storage of one worksheet: constant-time cell access and cheap
+// row insertion. Rows and columns here are 0-based; the object model above
+// translates from the 1-based addresses of its callers.
 //
-// Rows live in a gap buffer, so inserting row after row at the same place
-// (or moving slowly down the sheet) costs constant time per insertion
-// instead of the sheet's height.
+// Cells are stored by column, each column an array indexed by a row's
+// permanent id, and a gap buffer maps sheet rows to ids. A conversion walks
+// a few columns row by row, which then reads memory in sequence; inserting
+// a row moves only ids, and inserting row after row at the same place (or
+// moving slowly down the sheet) costs constant time per insertion.
 
 #include <cstdint>
 #include <span>
@@ -33,8 +35,10 @@ class CellGrid {
   // Number of stored rows; every row at or beyond it is empty.
   std::uint32_t RowExtent() const;
 
-  // Returns the stored cells of `row` from column 0 on; empty beyond the
-  // extent. Cells inside the span may be blank.
+  // Returns the cells of `row` from column 0 up to its last non-blank cell;
+  // empty beyond the extent. Cells inside the span may be blank. The span
+  // stays valid until the next call or change. Meant for reading the sheet
+  // row after row: rows are gathered from the columns a block at a time.
   std::span<const Cell> Row(std::uint32_t row) const;
 
   // Stores a text and returns its id for Cell::SetText.
@@ -42,16 +46,29 @@ class CellGrid {
   const std::u16string& Text(TextId id) const { return texts_[id]; }
 
  private:
-  using CellRow = std::vector<Cell>;
+  using RowId = std::uint32_t;
+  static constexpr std::uint32_t kBlockRows = 64;
 
-  std::size_t Physical(std::uint32_t row) const;
+  RowId IdOf(std::uint32_t row) const;
+  bool HoldsAnything(RowId id) const;
+  void InsertId(std::size_t position, RowId id);
   void MoveGapTo(std::size_t position);
   void GrowGap();
+  void GatherBlock(std::uint32_t first_row) const;
+  void ForgetBlock() { block_rows_ = 0; }
 
-  std::vector<CellRow> rows_;  // logical rows with a gap of unused slots
+  std::vector<RowId> ids_;  // sheet rows in order, with a gap of unused slots
   std::size_t gap_start_ = 0;
   std::size_t gap_length_ = 0;
+  RowId next_id_ = 0;
+  std::vector<std::vector<Cell>> columns_;  // columns_[column][id]
   std::vector<std::u16string> texts_;
+  // Rows [block_first_, block_first_ + block_rows_) copied out of the
+  // columns, each columns_.size() cells wide, for Row.
+  mutable std::vector<Cell> block_;
+  mutable std::vector<std::uint32_t> block_widths_;
+  mutable std::uint32_t block_first_ = 0;
+  mutable std::uint32_t block_rows_ = 0;
 };
 
 }  // namespace spreadsheet

@@ -18,17 +18,6 @@ std::u16string SheetName(Language language, int number) {
 
 }  // namespace
 
-double CellValue::Number() const {
-  switch (kind) {
-    case CellKind::Integer:
-      return integer;
-    case CellKind::DateTime:
-      return date_time;
-    default:
-      return 0.0;
-  }
-}
-
 // ---- Range ----
 
 Range::Range(Worksheet& sheet, std::uint32_t first_row, std::uint32_t first_column,

@@ -29,17 +29,27 @@ struct DateTime {
   double days = 0.0;
 };
 
-// What a cell read returns: empty, or exactly what was written.
+// What a cell read returns: empty, or exactly what was written. A text is
+// a view of the sheet's copy, valid while the worksheet exists.
 struct CellValue {
   CellKind kind = CellKind::Empty;
   std::int32_t integer = 0;
   double date_time = 0.0;
-  std::u16string text;
+  std::u16string_view text;
 
   bool IsEmpty() const { return kind == CellKind::Empty; }
   bool IsNumber() const { return kind == CellKind::Integer || kind == CellKind::DateTime; }
   // The numeric value of an integer or date-time; 0 for anything else.
-  double Number() const;
+  double Number() const {
+    switch (kind) {
+      case CellKind::Integer:
+        return integer;
+      case CellKind::DateTime:
+        return date_time;
+      default:
+        return 0.0;
+    }
+  }
 };
 
 // Shift directions of Range::Insert.

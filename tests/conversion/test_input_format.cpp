@@ -112,3 +112,63 @@ TEST(TimePoint, RejectsInvalidDatesAndTimes) {
 
 }  // namespace
 }  // namespace conversion
+
+namespace conversion {
+namespace {
+
+struct FieldCase {
+  const char* line;
+  char delimiter;
+  std::optional<std::int32_t> expected;
+  const char* rest;
+};
+
+class FieldCutting : public ::testing::TestWithParam<FieldCase> {};
+
+// Every field is cut at its delimiter and read by the integer reading rule,
+// whichever way the reader takes.
+TEST_P(FieldCutting, CutsAtTheDelimiterAndReadsByTheRule) {
+  std::string_view rest = GetParam().line;
+  std::int32_t value = 0;
+  const bool ok = TakeInteger(rest, GetParam().delimiter, value);
+  EXPECT_EQ(ok ? std::optional<std::int32_t>(value) : std::nullopt, GetParam().expected);
+  EXPECT_EQ(rest, GetParam().rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldCutting,
+    ::testing::Values(FieldCase{"12/03/10", '/', 12, "03/10"}, FieldCase{"215", '.', 215, ""},
+                      FieldCase{"215.7,x", '.', 215, "7,x"},
+                      FieldCase{"/1", '/', std::nullopt, "1"}, FieldCase{" 5/1", '/', 5, "1"},
+                      FieldCase{"5 /1", '/', std::nullopt, "1"}, FieldCase{"0x1F/2", '/', 31, "2"},
+                      FieldCase{"$ff", ',', 255, ""}, FieldCase{"-3.7", '.', -3, "7"},
+                      FieldCase{"+4,", ',', 4, ""}, FieldCase{"2147483647,", ',', 2147483647, ""},
+                      FieldCase{"2147483648,", ',', std::nullopt, ""},
+                      FieldCase{"00000000000000012,", ',', 12, ""},
+                      FieldCase{"99999999999,", ',', std::nullopt, ""},
+                      FieldCase{"1,5", ';', std::nullopt, ""},
+                      FieldCase{"", ',', std::nullopt, ""}));
+
+}  // namespace
+}  // namespace conversion
+
+namespace conversion {
+namespace {
+
+// The maker remembers the last date; its answers never differ from the
+// plain function's, also after an invalid date or time.
+TEST(TimePointMaker, AnswersAsMakeTimePoint) {
+  TimePointMaker maker;
+  const std::int64_t dates[][6] = {{2010, 3, 12, 10, 30, 0}, {2010, 3, 12, 10, 15, 0},
+                                   {2010, 3, 12, 24, 0, 0},  {2010, 2, 30, 1, 0, 0},
+                                   {2010, 3, 12, 9, 0, 0},   {2010, 2, 30, 1, 0, 0},
+                                   {2010, 3, 13, 0, 0, 59},  {2010, 3, 12, 0, 0, 0}};
+  for (const auto& d : dates) {
+    EXPECT_EQ(maker.Make(d[0], d[1], d[2], d[3], d[4], d[5]),
+              MakeTimePoint(d[0], d[1], d[2], d[3], d[4], d[5]))
+        << d[0] << "-" << d[1] << "-" << d[2] << " " << d[3] << ":" << d[4] << ":" << d[5];
+  }
+}
+
+}  // namespace
+}  // namespace conversion

@@ -18,9 +18,8 @@ std::vector<std::string> ReadLines(const std::string& bytes, int count) {
   TextInput input;
   input.Open(dir.Write("in.csv", bytes));
   std::vector<std::string> lines;
-  std::string line;
   for (int i = 0; i < count; ++i) {
-    input.ReadLine(line);
+    std::string line(input.ReadLine());
     lines.push_back(line + (input.AtEnd() ? "|end" : ""));
   }
   return lines;
@@ -71,13 +70,11 @@ TEST(TextInput, ReopeningStartsAgainFromTheStart) {
   TempDir dir;
   const std::string path = dir.Write("in.csv", "eins\r\nzwei\r\n");
   TextInput input;
-  std::string line;
   input.Open(path);
-  input.ReadLine(line);
+  EXPECT_EQ(input.ReadLine(), "eins");
   input.Close();
   input.Open(path);
-  input.ReadLine(line);
-  EXPECT_EQ(line, "eins");
+  EXPECT_EQ(input.ReadLine(), "eins");
 }
 
 TEST(TextInput, OpeningFailsForMissingFilesAndDirectories) {

@@ -1,0 +1,70 @@
+#include "bench/conversion/export_generator.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace tabwerk::bench {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Appends `value` with at least `width` digits.
+char* PutNumber(char* out, unsigned value, int width) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0 || count < width);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+}  // namespace
+
+void WriteExport(const std::string& path, const ExportShape& shape) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw std::runtime_error("cannot write " + path);
+  std::fputs("Datenlogger-Export\r\nGer\xe4t: Benchmark\r\nQuelle: bench.trep\r\n", file.get());
+  char line[96];
+  for (int s = 0; s < shape.series; ++s) {
+    if (s > 0) std::fputs("\r\n", file.get());
+    std::fprintf(file.get(),
+                 "Kanal %d:Messwert %d in \xb0"
+                 "C.\r\n",
+                 s + 1, s + 1);
+    for (int i = 0; i < shape.points; ++i) {
+      // Minute m after 1 January 2010, 00:00; at most 65,536 points fit.
+      const int step = shape.order == Order::LatestFirst ? shape.points - 1 - i : i;
+      const unsigned day = 1 + static_cast<unsigned>(step / 1440);
+      const unsigned minute_of_day = static_cast<unsigned>(step % 1440);
+      char* out = line;
+      out = PutNumber(out, static_cast<unsigned>(i + 1), 1);
+      *out++ = ',';
+      out = PutNumber(out, 1 + (day - 1) % 28, 2);
+      *out++ = '/';
+      out = PutNumber(out, 1 + (day - 1) / 28, 2);
+      *out++ = '/';
+      out = PutNumber(out, 10, 2);
+      *out++ = ',';
+      out = PutNumber(out, minute_of_day / 60, 2);
+      *out++ = ':';
+      out = PutNumber(out, minute_of_day % 60, 2);
+      *out++ = ':';
+      out = PutNumber(out, 0, 2);
+      *out++ = ',';
+      out = PutNumber(out, static_cast<unsigned>((i * 7 + s * 13) % 1000), 1);
+      *out++ = '.';
+      out = PutNumber(out, static_cast<unsigned>(i % 10), 1);
+      *out++ = '\r';
+      *out++ = '\n';
+      std::fwrite(line, 1, static_cast<std::size_t>(out - line), file.get());
+    }
+  }
+  if (std::fflush(file.get()) != 0) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace tabwerk::bench

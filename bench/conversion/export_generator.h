@@ -1,0 +1,21 @@
+#pragma once
+// Writes synthetic logger exports for benchmarks: any number of series
+// sharing one minute-by-minute time axis, given latest or earliest first.
+
+#include <cstdint>
+#include <string>
+
+namespace tabwerk::bench {
+
+enum class Order { LatestFirst, EarliestFirst };
+
+struct ExportShape {
+  int series = 8;
+  int points = 5000;  // time points in each series, all series share them
+  Order order = Order::LatestFirst;
+};
+
+// Writes the export to `path`; raises std::runtime_error when it cannot.
+void WriteExport(const std::string& path, const ExportShape& shape);
+
+}  // namespace tabwerk::bench
