@@ -29,7 +29,7 @@ FileDescriptorSink::FileDescriptorSink(int fd, std::string path_for_messages,
                                        std::size_t buffer_size)
     : fd_(fd),
       path_(std::move(path_for_messages)),
-      buffer_(new std::uint8_t[buffer_size]),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)),
       capacity_(buffer_size) {}
 
 void FileDescriptorSink::Store(const std::uint8_t* data, std::size_t size) {

@@ -109,6 +109,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 WorkbookStream::WorkbookStream(const WorkbookContent& book) {
   if (book.sheets.empty()) throw Error("Die Arbeitsmappe hat kein Tabellenblatt");
   if (book.active_sheet >= book.sheets.size()) throw Error("Das aktive Tabellenblatt fehlt");
+  active_sheet_ = static_cast<std::uint16_t>(book.active_sheet);
 
   const std::size_t format_count = book.number_formats ? book.number_formats->size() : 1;
   if (format_count > kMaxNumberFormats) throw Error("Zu viele verschiedene Zahlenformate");
@@ -218,9 +219,7 @@ void WorkbookStream::WriteGlobals(ByteSink& out, std::uint64_t first_sheet_offse
   const std::uint64_t start = out.position();
   WriteBof(out, SubstreamType::kWorkbookGlobals);
   WriteCodepage(out);
-  const auto active =
-      std::find_if(sheets_.begin(), sheets_.end(), [](const Sheet& s) { return s.active; });
-  WriteWindow1(out, static_cast<std::uint16_t>(active - sheets_.begin()));
+  WriteWindow1(out, active_sheet_);
   WriteDateMode(out);
   for (int i = 0; i < kFontCount; ++i) WriteFont(out, kFontName, kFontHeightTwips);
   for (std::size_t id = 1; id < format_codes_.size(); ++id) {

@@ -47,6 +47,7 @@ class WorkbookStream {
   std::unordered_map<std::u16string_view, std::uint32_t> string_ids_;  // into strings_
   std::uint32_t string_references_ = 0;
   std::vector<Sheet> sheets_;
+  std::uint16_t active_sheet_ = 0;
   std::uint64_t globals_size_ = 0;
   std::uint64_t size_ = 0;
 };
