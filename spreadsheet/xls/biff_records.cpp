@@ -128,8 +128,8 @@ void AppendShortString(Record<kCapacity>& record, std::u16string_view text) {
   record.U8(static_cast<std::uint8_t>(text.size())).U8(compressed ? 0 : 1).Chars(text, compressed);
 }
 
-// Excel 97 names itself with build 0x0DBB of 1996 (0x07CC) in its BOFs;
-// readers take that pair as "written by an Excel 97 class program".
+// The build id and year Excel 97 puts into its BOFs (build 0x0DBB, 1996):
+// readers do not act on them, but they place the file in that generation.
 constexpr std::uint16_t kBiff8Version = 0x0600;
 constexpr std::uint16_t kBuildId = 0x0DBB;
 constexpr std::uint16_t kBuildYear = 0x07CC;
@@ -196,8 +196,8 @@ void WriteBof(ByteSink& out, SubstreamType type) {
 // EOF: no data; ends the substream.
 void WriteEof(ByteSink& out) { Record<0>(kEof).WriteTo(out); }
 
-// CODEPAGE, 2 bytes: 1200 (UTF-16), the only value that fits a BIFF8 file
-// whose strings are all Unicode strings.
+// CODEPAGE, 2 bytes: 1200 (UTF-16), since every BIFF8 string is a Unicode
+// string whatever the writing system's code page.
 void WriteCodepage(ByteSink& out) { Record<2>(kCodepage).U16(1200).WriteTo(out); }
 
 // WINDOW1, 18 bytes: window left and top (2 + 2, twips), width and height

@@ -120,7 +120,6 @@ WorkbookStream::WorkbookStream(const WorkbookContent& book) {
     format_codes_.push_back(std::move(code));
   }
 
-  CountingSink globals;
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
     const SheetContent& content = book.sheets[i];
     if (content.name.empty() || content.name.size() > kMaxSheetNameLength) {
@@ -130,6 +129,7 @@ WorkbookStream::WorkbookStream(const WorkbookContent& book) {
     sheets_.push_back(Sheet{&content, {}, {}, i == book.active_sheet});
     PlanSheet(sheets_.back());
   }
+  CountingSink globals;  // the sheets' offsets do not change its size
   WriteGlobals(globals, 0);
   globals_size_ = globals.position();
   std::uint64_t total = globals_size_;
