@@ -1,0 +1,91 @@
+// Path pieces: the last component, its extension, the .xls name derived
+// from an input name, and joining a target directory with a file name.
+
+#include "platform/path.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace platform {
+namespace {
+
+struct PathCase {
+  const char* path;
+  const char* file_name;  // ExtractFileName
+  const char* extension;  // ExtractFileExt
+  const char* as_xls;     // ChangeFileExt(path, ".xls")
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
+
+class PathPieces : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathPieces, FileNameExtensionAndXlsName) {
+  const PathCase& c = GetParam();
+  EXPECT_EQ(ExtractFileName(c.path), c.file_name);
+  EXPECT_EQ(ExtractFileExt(c.path), c.extension);
+  EXPECT_EQ(ChangeFileExt(c.path, ".xls"), c.as_xls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathPieces,
+    ::testing::Values(
+        // The ordinary case: a folder, a name and one extension.
+        PathCase{"/daten/messung.csv", "messung.csv", ".csv", "/daten/messung.xls"},
+        PathCase{"messung.csv", "messung.csv", ".csv", "messung.xls"},
+        // Only the last dot counts.
+        PathCase{"messung.2024.csv", "messung.2024.csv", ".csv", "messung.2024.xls"},
+        PathCase{"/daten/messung.2024.csv", "messung.2024.csv", ".csv", "/daten/messung.2024.xls"},
+        // No extension: ".xls" is appended.
+        PathCase{"/daten/messung", "messung", "", "/daten/messung.xls"},
+        PathCase{"messung", "messung", "", "messung.xls"},
+        // A dot in a folder name is no extension of the file.
+        PathCase{"/da.ten/messung", "messung", "", "/da.ten/messung.xls"},
+        PathCase{"da.ten/messung", "messung", "", "da.ten/messung.xls"},
+        PathCase{"/da.ten/messung.csv", "messung.csv", ".csv", "/da.ten/messung.xls"},
+        // A trailing dot is an extension of its own.
+        PathCase{"messung.", "messung.", ".", "messung.xls"},
+        PathCase{"/daten/messung.", "messung.", ".", "/daten/messung.xls"},
+        // Nothing after the last "/": an empty last component.
+        PathCase{"/daten/", "", "", "/daten/.xls"}, PathCase{"/da.ten/", "", "", "/da.ten/.xls"},
+        PathCase{"", "", "", ".xls"},
+        // ":" and "\" are ordinary characters of a component.
+        PathCase{"C:messung.csv", "C:messung.csv", ".csv", "C:messung.xls"},
+        PathCase{"/mess:daten/kanal:1.csv", "kanal:1.csv", ".csv", "/mess:daten/kanal:1.xls"},
+        PathCase{"daten\\messung.csv", "daten\\messung.csv", ".csv", "daten\\messung.xls"}),
+    [](const ::testing::TestParamInfo<PathCase>& param) {
+      return "Case" + std::to_string(param.index);
+    });
+
+struct JoinCase {
+  const char* dir;
+  const char* name;
+  const char* joined;
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) {
+  *os << '"' << c.dir << "\" + \"" << c.name << '"';
+}
+
+class JoinWithSeparatorTest : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinWithSeparatorTest, AlwaysInsertsExactlyOneSeparator) {
+  const JoinCase& c = GetParam();
+  EXPECT_EQ(JoinWithSeparator(c.dir, c.name), c.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, JoinWithSeparatorTest,
+    ::testing::Values(JoinCase{"/ziel", "m.xls", "/ziel/m.xls"},
+                      // A trailing "/" of the directory is kept.
+                      JoinCase{"/ziel/", "m.xls", "/ziel//m.xls"}, JoinCase{"", "m.xls", "/m.xls"},
+                      JoinCase{"ziel", "m.xls", "ziel/m.xls"}, JoinCase{"/", "m.xls", "//m.xls"},
+                      JoinCase{"/ziel", "", "/ziel/"}, JoinCase{"C:", "m.xls", "C:/m.xls"}),
+    [](const ::testing::TestParamInfo<JoinCase>& param) {
+      return "Case" + std::to_string(param.index);
+    });
+
+}  // namespace
+}  // namespace platform
