@@ -69,8 +69,7 @@ void WriteFileAtomically(const std::string& path,
     if (::close(fd.release()) != 0) ThrowFileError(path, errno);
     if (::rename(temporary.c_str(), path.c_str()) != 0) ThrowFileError(path, errno);
   } catch (...) {
-    if (fd.get() >= 0) ::close(fd.release());
-    ::unlink(temporary.c_str());
+    ::unlink(temporary.c_str());  // the descriptor, if still open, closes on the way out
     throw;
   }
 }

@@ -229,6 +229,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   try {
     std::filesystem::create_directories(folder);
+    // Fixtures of cases that no longer exist would still be checked.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const auto extension = entry.path().extension();
+      if (extension == ".xls" || extension == ".json") std::filesystem::remove(entry.path());
+    }
     const std::pair<const char*, void (*)(Fixture&)> cases[] = {{"umlaute", Umlauts},
                                                                 {"lange_texte", LongTexts},
                                                                 {"ganzzahlen", Integers},
