@@ -274,12 +274,8 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
   if (fields.has_split) Cell(FFirstDataRow - 3, 2).SetValue(CellText(fields.description));
 }
 
-std::int32_t ConversionEngine::TakeIntField(char delimiter) {
-  std::int32_t value = 0;
-  if (!TakeInteger(data_rest_, delimiter, value)) {
-    throw DataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
-  }
-  return value;
+[[noreturn]] void ConversionEngine::ThrowInvalidField() {
+  throw DataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
 }
 
 void ConversionEngine::ProcessDataLine(std::string_view line) {
@@ -287,15 +283,15 @@ void ConversionEngine::ProcessDataLine(std::string_view line) {
     unquoted_ = RemoveQuotes(line);
     line = unquoted_;
   }
-  data_rest_ = line;
-  TakeIntField(FSep);  // the index; its value is not used
-  const std::int32_t day = TakeIntField('/');
-  const std::int32_t month = TakeIntField('/');
-  const std::int32_t year = TakeIntField(FSep);
-  const std::int32_t hour = TakeIntField(':');
-  const std::int32_t minute = TakeIntField(':');
-  const std::int32_t second = TakeIntField(FSep);
-  const std::int32_t reading = TakeIntField('.');
+  std::string_view rest = line;  // what the fields leave of the line
+  TakeIntField(rest, FSep);      // the index; its value is not used
+  const std::int32_t day = TakeIntField(rest, '/');
+  const std::int32_t month = TakeIntField(rest, '/');
+  const std::int32_t year = TakeIntField(rest, FSep);
+  const std::int32_t hour = TakeIntField(rest, ':');
+  const std::int32_t minute = TakeIntField(rest, ':');
+  const std::int32_t second = TakeIntField(rest, FSep);
+  const std::int32_t reading = TakeIntField(rest, '.');
 
   const std::optional<double> t =
       time_points_.Make(std::int64_t{year} + 2000, month, day, hour, minute, second);

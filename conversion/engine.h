@@ -55,7 +55,13 @@ class ConversionEngine {
   bool ReadSeries();
   void ReadNextNonBlankLine(std::string_view& line);
   void ReadHeaderLine(std::string_view line);
-  std::int32_t TakeIntField(char delimiter);
+  // Cuts the next field off the front of the data line's `rest`.
+  static std::int32_t TakeIntField(std::string_view& rest, char delimiter) {
+    std::int32_t value = 0;
+    if (!TakeInteger(rest, delimiter, value)) ThrowInvalidField();
+    return value;
+  }
+  [[noreturn, gnu::cold]] static void ThrowInvalidField();
   void ProcessDataLine(std::string_view line);
   void PlaceTimestamp(double t);
   void InsertSheetRow(std::int32_t row);
@@ -89,11 +95,10 @@ class ConversionEngine {
   bool FDateFallback = false;
 
   bool last_run_saved_ = false;
-  std::string status_prefix_;   // "<file name>,  Zeile " of the current run
-  std::string status_text_;     // reused for every progress update
-  std::string source_file_;     // the input of the current run
-  std::string unquoted_;        // a line with its double quotes removed
-  std::string_view data_rest_;  // what TakeIntField has left of the data line
+  std::string status_prefix_;  // "<file name>,  Zeile " of the current run
+  std::string status_text_;    // reused for every progress update
+  std::string source_file_;    // the input of the current run
+  std::string unquoted_;       // a line with its double quotes removed
   TimePointMaker time_points_;
 };
 

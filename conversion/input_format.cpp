@@ -97,29 +97,17 @@ bool ReadInteger(std::string_view text, std::int32_t& value) {
   return ReadDecimal(text, value);
 }
 
-bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value) {
-  // Nearly every field is plain digits right up to its delimiter: read those
-  // in one pass. Anything else takes the general way below.
-  std::size_t length = 0;
-  std::uint64_t digits = 0;
-  while (length < rest.size() && length < 10) {
-    const auto digit = static_cast<unsigned char>(rest[length] - '0');
-    if (digit > 9) break;
-    digits = digits * 10 + digit;
-    ++length;
-  }
-  if (length > 0 && digits <= 2147483647u && (length == rest.size() || rest[length] == delimiter)) {
-    rest.remove_prefix(length == rest.size() ? length : length + 1);
-    value = static_cast<std::int32_t>(digits);
-    return true;
-  }
+namespace detail {
 
-  std::size_t end = length;
+bool TakeIntegerGeneral(std::string_view& rest, char delimiter, std::int32_t& value) {
+  std::size_t end = 0;
   while (end < rest.size() && rest[end] != delimiter) ++end;
   const std::string_view field = rest.substr(0, end);
   rest.remove_prefix(end == rest.size() ? end : end + 1);
   return ReadInteger(field, value);
 }
+
+}  // namespace detail
 
 std::optional<std::int32_t> TryReadInteger(std::string_view text) {
   std::int32_t value = 0;

@@ -35,10 +35,43 @@ std::optional<std::int32_t> TryReadInteger(std::string_view text);
 // every field of every data line.
 bool ReadInteger(std::string_view text, std::int32_t& value);
 
+namespace detail {
+// TakeInteger for any field: cut, then the integer reading rule.
+bool TakeIntegerGeneral(std::string_view& rest, char delimiter, std::int32_t& value);
+}  // namespace detail
+
 // Cuts the text up to the first `delimiter` (or all of it) off the front of
 // `rest`, delimiter included, and reads it by the integer reading rule into
-// `value`; returns false when it is no integer.
-bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value);
+// `value`; returns false when it is no integer. Inline: it runs eight times
+// for every data line.
+inline bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value) {
+  // Most fields of a data line are two digits (day, month, year, hour,
+  // minute, second): read those without a loop.
+  if (rest.size() >= 3 && rest[2] == delimiter) {
+    const auto tens = static_cast<unsigned char>(rest[0] - '0');
+    const auto ones = static_cast<unsigned char>(rest[1] - '0');
+    if (tens <= 9 && ones <= 9) {
+      value = tens * 10 + ones;
+      rest.remove_prefix(3);
+      return true;
+    }
+  }
+  // Nearly every other field is plain digits right up to its delimiter.
+  std::size_t length = 0;
+  std::uint64_t digits = 0;
+  while (length < rest.size() && length < 10) {
+    const auto digit = static_cast<unsigned char>(rest[length] - '0');
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+    ++length;
+  }
+  if (length > 0 && digits <= 2147483647u && (length == rest.size() || rest[length] == delimiter)) {
+    rest.remove_prefix(length == rest.size() ? length : length + 1);
+    value = static_cast<std::int32_t>(digits);
+    return true;
+  }
+  return detail::TakeIntegerGeneral(rest, delimiter, value);
+}
 
 // A header line split into the series' name and description.
 struct HeaderFields {

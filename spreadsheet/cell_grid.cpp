@@ -1,6 +1,7 @@
 #include "spreadsheet/cell_grid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "spreadsheet/error.h"
@@ -14,21 +15,6 @@ namespace {
 constexpr std::size_t kColumnGrowth = 1024;
 
 }  // namespace
-
-std::uint32_t CellGrid::RowExtent() const {
-  return static_cast<std::uint32_t>(ids_.size() - gap_length_);
-}
-
-CellGrid::RowId CellGrid::IdOf(std::uint32_t row) const {
-  return ids_[row < gap_start_ ? row : row + gap_length_];
-}
-
-const Cell* CellGrid::Find(std::uint32_t row, std::uint32_t column) const {
-  if (row >= RowExtent() || column >= columns_.size()) return nullptr;
-  const std::vector<Cell>& cells = columns_[column];
-  const RowId id = IdOf(row);
-  return id < cells.size() ? &cells[id] : nullptr;
-}
 
 Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
   ForgetBlock();
@@ -57,25 +43,28 @@ std::span<const Cell> CellGrid::Row(std::uint32_t row) const {
 }
 
 void CellGrid::GatherBlock(std::uint32_t first_row) const {
-  // Reading each column down a block of rows keeps the reads in sequence;
-  // row by row across all columns would touch a new cache line per cell.
+  // Column by column down the block: every column is read in sequence, which
+  // the processor can fetch ahead; across all columns row by row it cannot.
   const std::size_t width = columns_.size();
   block_first_ = first_row;
   block_rows_ = std::min(kBlockRows, RowExtent() - first_row);
   RowId ids[kBlockRows];
   for (std::uint32_t i = 0; i < block_rows_; ++i) ids[i] = IdOf(first_row + i);
-  block_.assign(std::size_t{block_rows_} * width, Cell{});
+  block_.resize(std::size_t{block_rows_} * width);
+  const Cell blank{};
   for (std::size_t column = 0; column < width; ++column) {
     const std::vector<Cell>& cells = columns_[column];
-    for (std::uint32_t i = 0; i < block_rows_; ++i) {
-      if (ids[i] < cells.size()) block_[i * width + column] = cells[ids[i]];
+    Cell* out = block_.data() + column;
+    for (std::uint32_t i = 0; i < block_rows_; ++i, out += width) {
+      std::memcpy(static_cast<void*>(out), ids[i] < cells.size() ? &cells[ids[i]] : &blank,
+                  sizeof(Cell));
     }
   }
   block_widths_.resize(block_rows_);
   for (std::uint32_t i = 0; i < block_rows_; ++i) {
-    const Cell* cells = block_.data() + i * width;
+    const Cell* row = block_.data() + i * width;
     std::size_t used = width;
-    while (used > 0 && cells[used - 1].IsBlank()) --used;
+    while (used > 0 && row[used - 1].IsBlank()) --used;
     block_widths_[i] = static_cast<std::uint32_t>(used);
   }
 }

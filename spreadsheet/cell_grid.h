@@ -47,7 +47,7 @@ class CellGrid {
 
  private:
   using RowId = std::uint32_t;
-  static constexpr std::uint32_t kBlockRows = 64;
+  static constexpr std::uint32_t kBlockRows = 32;
 
   RowId IdOf(std::uint32_t row) const;
   bool HoldsAnything(RowId id) const;
@@ -70,5 +70,22 @@ class CellGrid {
   mutable std::uint32_t block_first_ = 0;
   mutable std::uint32_t block_rows_ = 0;
 };
+
+// Cell reads are the conversion's most frequent operation: inline.
+
+inline std::uint32_t CellGrid::RowExtent() const {
+  return static_cast<std::uint32_t>(ids_.size() - gap_length_);
+}
+
+inline CellGrid::RowId CellGrid::IdOf(std::uint32_t row) const {
+  return ids_[row < gap_start_ ? row : row + gap_length_];
+}
+
+inline const Cell* CellGrid::Find(std::uint32_t row, std::uint32_t column) const {
+  if (row >= RowExtent() || column >= columns_.size()) return nullptr;
+  const std::vector<Cell>& cells = columns_[column];
+  const RowId id = IdOf(row);
+  return id < cells.size() ? &cells[id] : nullptr;
+}
 
 }  // namespace spreadsheet

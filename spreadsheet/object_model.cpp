@@ -20,58 +20,13 @@ std::u16string SheetName(Language language, int number) {
 
 // ---- Range ----
 
-Range::Range(Worksheet& sheet, std::uint32_t first_row, std::uint32_t first_column,
-             std::uint32_t last_row, std::uint32_t last_column)
-    : sheet_(&sheet),
-      first_row_(first_row),
-      first_column_(first_column),
-      last_row_(last_row),
-      last_column_(last_column) {}
-
-Range Range::Item(std::int32_t row, std::int32_t column) const {
-  const std::int64_t absolute_row = std::int64_t{first_row_} + row - 1;
-  const std::int64_t absolute_column = std::int64_t{first_column_} + column - 1;
-  if (absolute_row < 1 || absolute_row > kMaxRows || absolute_column < 1 ||
-      absolute_column > kMaxColumns) {
-    throw Error("Anwendungs- oder objektdefinierter Fehler: Zelle (" +
-                std::to_string(absolute_row) + ", " + std::to_string(absolute_column) +
-                ") liegt außerhalb des Tabellenblatts");
-  }
-  const auto r = static_cast<std::uint32_t>(absolute_row);
-  const auto c = static_cast<std::uint32_t>(absolute_column);
-  return Range(*sheet_, r, c, r, c);
+void Range::ThrowOutsideSheet(std::int64_t row, std::int64_t column) {
+  throw Error("Anwendungs- oder objektdefinierter Fehler: Zelle (" + std::to_string(row) + ", " +
+              std::to_string(column) + ") liegt außerhalb des Tabellenblatts");
 }
 
-bool Range::IsSingleCell() const {
-  return first_row_ == last_row_ && first_column_ == last_column_;
-}
-
-void Range::RequireSingleCell(const char* operation) const {
-  if (!IsSingleCell()) {
-    throw Error(std::string(operation) + " wird nur für eine einzelne Zelle unterstützt");
-  }
-}
-
-CellValue Range::Value() const {
-  RequireSingleCell("Value");
-  CellValue value;
-  const Cell* cell = sheet_->grid_.Find(first_row_ - 1, first_column_ - 1);
-  if (cell == nullptr) return value;
-  value.kind = cell->kind();
-  switch (cell->kind()) {
-    case CellKind::Empty:
-      break;
-    case CellKind::Integer:
-      value.integer = cell->integer();
-      break;
-    case CellKind::DateTime:
-      value.date_time = cell->date_time();
-      break;
-    case CellKind::Text:
-      value.text = sheet_->grid_.Text(cell->text());
-      break;
-  }
-  return value;
+void Range::ThrowNotSingleCell(const char* operation) {
+  throw Error(std::string(operation) + " wird nur für eine einzelne Zelle unterstützt");
 }
 
 void Range::SetValue(std::u16string_view text) const {
@@ -86,11 +41,6 @@ void Range::SetValue(std::u16string_view text) const {
     return;
   }
   cell.SetText(sheet_->grid_.AddText(std::u16string(text)));
-}
-
-void Range::SetValue(std::int32_t integer) const {
-  RequireSingleCell("Value");
-  sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetInteger(integer);
 }
 
 void Range::SetValue(DateTime date_time) const {
@@ -118,8 +68,6 @@ void Range::Insert(int shift) const {
 }
 
 // ---- Worksheet ----
-
-Range Worksheet::Cells() { return Range(*this, 1, 1, kMaxRows, kMaxColumns); }
 
 void Worksheet::Delete(Lcid /*lcid*/) { book_->Remove(*this); }
 

@@ -13,6 +13,7 @@
 
 #include "platform/locale.h"
 #include "spreadsheet/cell_grid.h"
+#include "spreadsheet/limits.h"
 #include "spreadsheet/number_format.h"
 
 namespace spreadsheet {
@@ -64,7 +65,13 @@ inline constexpr int kXlUserResolution = 1;
 class Range {
  public:
   Range(Worksheet& sheet, std::uint32_t first_row, std::uint32_t first_column,
-        std::uint32_t last_row, std::uint32_t last_column);
+        std::uint32_t last_row, std::uint32_t last_column)
+      : sheet_(&sheet),
+        first_row_(first_row),
+        first_column_(first_column),
+        last_row_(last_row),
+        last_column_(last_column),
+        single_cell_(first_row == last_row && first_column == last_column) {}
 
   // Returns the cell at (row, column) counted from this range's top-left
   // cell; raises Error for a row or column below 1 or beyond the sheet.
@@ -94,11 +101,18 @@ class Range {
   std::uint32_t column() const { return first_column_; }
 
  private:
-  bool IsSingleCell() const;
-  void RequireSingleCell(const char* operation) const;
+  void RequireSingleCell(const char* operation) const {
+    if (!single_cell_) ThrowNotSingleCell(operation);
+  }
+  CellGrid& grid() const;
+  [[noreturn, gnu::cold]] static void ThrowOutsideSheet(std::int64_t row, std::int64_t column);
+  [[noreturn, gnu::cold]] static void ThrowNotSingleCell(const char* operation);
 
   Worksheet* sheet_;
   std::uint32_t first_row_, first_column_, last_row_, last_column_;
+  // Kept, not compared on every use: comparing the corners as one 64-bit
+  // word after storing them singly stalls each cell operation.
+  bool single_cell_;
 };
 
 class Worksheet {
@@ -106,7 +120,7 @@ class Worksheet {
   Worksheet(Workbook& book, std::u16string name) : book_(&book), name_(std::move(name)) {}
 
   // The whole sheet as a range; Item then addresses single cells.
-  Range Cells();
+  Range Cells() { return Range(*this, 1, 1, kMaxRows, kMaxColumns); }
   // Removes this sheet from its workbook; the next sheet (or the previous,
   // for the last) becomes active. The last sheet of a workbook cannot go.
   void Delete(Lcid lcid);
@@ -189,5 +203,49 @@ class Application {
   bool display_alerts_ = true;
   std::vector<std::unique_ptr<Workbook>> workbooks_;  // the newest is active
 };
+
+// The cell operations run several times for every reading of a
+// conversion, so they are defined here, where every caller can inline them.
+
+inline CellGrid& Range::grid() const { return sheet_->grid_; }
+
+inline Range Range::Item(std::int32_t row, std::int32_t column) const {
+  const std::int64_t absolute_row = std::int64_t{first_row_} + row - 1;
+  const std::int64_t absolute_column = std::int64_t{first_column_} + column - 1;
+  if (absolute_row < 1 || absolute_row > kMaxRows || absolute_column < 1 ||
+      absolute_column > kMaxColumns) {
+    ThrowOutsideSheet(absolute_row, absolute_column);
+  }
+  const auto r = static_cast<std::uint32_t>(absolute_row);
+  const auto c = static_cast<std::uint32_t>(absolute_column);
+  return Range(*sheet_, r, c, r, c);
+}
+
+inline CellValue Range::Value() const {
+  RequireSingleCell("Value");
+  CellValue value;
+  const Cell* cell = grid().Find(first_row_ - 1, first_column_ - 1);
+  if (cell == nullptr) return value;
+  value.kind = cell->kind();
+  switch (cell->kind()) {
+    case CellKind::Empty:
+      break;
+    case CellKind::Integer:
+      value.integer = cell->integer();
+      break;
+    case CellKind::DateTime:
+      value.date_time = cell->date_time();
+      break;
+    case CellKind::Text:
+      value.text = grid().Text(cell->text());
+      break;
+  }
+  return value;
+}
+
+inline void Range::SetValue(std::int32_t integer) const {
+  RequireSingleCell("Value");
+  grid().Touch(first_row_ - 1, first_column_ - 1).SetInteger(integer);
+}
 
 }  // namespace spreadsheet
