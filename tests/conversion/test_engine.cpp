@@ -333,11 +333,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return row.param.name; });
 
 TEST_F(EngineTest, MoreSeriesThanColumnsIsASeriesError) {
+  const std::string reading = "1,12/03/10,10:30:00,1";
   std::vector<std::string> lines = {"Quelle: x.trep"};
   for (int s = 1; s <= 255; ++s) {
     lines.push_back("Kanal " + std::to_string(s));
-    lines.push_back("1,12/03/10,10:30:00,1");
-    lines.push_back("");
+    lines.push_back(reading);
+    lines.push_back(std::string());
   }
   Input(CrLf(lines));
   engine.RunConversion();
