@@ -100,11 +100,12 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       options.help = true;
     } else if (argument == "-V" || argument == "--version") {
       options.version = true;
-    } else if (argument == "-o") {
-      if (i + 1 == arguments.size()) return "Option '-o' verlangt ein Verzeichnis";
-      options.target_dir = arguments[++i];
-    } else if (argument.starts_with("-o")) {
-      options.target_dir = argument.substr(2);
+    } else if (argument == "-o" || argument.starts_with("-o")) {
+      if (argument == "-o" && i + 1 == arguments.size())
+        return "Option '-o' verlangt ein Verzeichnis";
+      options.target_dir = argument == "-o" ? arguments[++i] : argument.substr(2);
+      // An empty directory would put the workbook into the root directory.
+      if (options.target_dir.empty()) return "Option '-o' verlangt ein Verzeichnis";
     } else {
       return "unbekannte Option '" + argument + "'";
     }

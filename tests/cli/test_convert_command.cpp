@@ -44,8 +44,11 @@ TEST(ConvertCommand, ConvertsIntoTheTargetDirectoryWithTheLogOnStdout) {
 }
 
 TEST(ConvertCommand, UsageErrorsExitWithTwo) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"-o"}, {"--gibt-es-nicht", kExample}, {"-o", "x"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                    {"-o"},
+                                                    {"--gibt-es-nicht", kExample},
+                                                    {"-o", "x"},
+                                                    {"-o", "", kExample}}) {
     const Result result = Convert(arguments);
     EXPECT_EQ(result.status, kExitUsage);
     EXPECT_EQ(result.out, "");

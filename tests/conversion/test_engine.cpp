@@ -104,7 +104,8 @@ TEST_F(EngineTest, UnreadableInputShowsTheBoxAndEndsTheRunAttached) {
 }
 
 TEST_F(EngineTest, DirectoryOrEmptyPathAsInputIsUnreadable) {
-  for (const std::string& path : {in.path().string(), std::string()}) {
+  const std::string file = in.Write("datei", "Quelle: x.trep\r\n");
+  for (const std::string& path : {in.path().string(), std::string(), file + "/messung.csv"}) {
     host.source_file = path;
     host.boxes.clear();
     engine.RunConversion();
