@@ -30,16 +30,9 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
-const std::vector<std::string> kWorkedExample = {"Logger-Export",
-                                                 "Ger\xe4t: Typ A",
-                                                 "Quelle: messung.trep",
-                                                 "Kanal 1:Temperatur",
-                                                 "1,12/03/10,10:30:00,215.0",
-                                                 "2,12/03/10,10:00:00,210.0",
-                                                 "",
-                                                 "Kanal 2:Feuchte",
-                                                 "1,12/03/10,10:30:00,45.3",
-                                                 "2,12/03/10,10:15:00,47.9"};
+// The small example export of the README: two series, ten lines, CR LF.
+const std::string kWorkedExample =
+    tabwerk::test::ReadFileBytes(TABWERK_SOURCE_DIR "/examples/beispiel.csv");
 
 // Pins LANG for part of a test; the application's language follows it.
 // The tests run with LANG=de_DE.UTF-8 otherwise.
@@ -71,7 +64,7 @@ class EngineTest : public ::testing::Test {
 };
 
 TEST_F(EngineTest, WorkedExampleIsSavedWithTheRunsLogAndState) {
-  Input(CrLf(kWorkedExample));
+  Input(kWorkedExample);
   engine.RunConversion();
   EXPECT_EQ(host.log, Log(std::begin(kSavedRun), std::end(kSavedRun)));
   EXPECT_TRUE(host.boxes.empty());
@@ -96,7 +89,7 @@ TEST_F(EngineTest, UnreadableInputShowsTheBoxAndEndsTheRunAttached) {
   EXPECT_TRUE(host.status_updates.empty());
 
   // The next run works in the same application and ends it.
-  Input(CrLf(kWorkedExample));
+  Input(kWorkedExample);
   host.log.clear();
   engine.RunConversion();
   EXPECT_EQ(host.log, Log(std::begin(kSavedRun), std::end(kSavedRun)));
@@ -162,8 +155,8 @@ TEST_F(EngineTest, InputEndingBeforeASeparatorLineFindsNoReadings) {
 }
 
 TEST_F(EngineTest, LineFeedOnlyFileIsOneLineWithoutSeparatorLine) {
-  std::string text;
-  for (const std::string& line : kWorkedExample) text += line + "\n";
+  std::string text = kWorkedExample;
+  std::erase(text, '\r');
   Input(text);
   engine.RunConversion();
   EXPECT_EQ(host.log[2],
@@ -227,7 +220,7 @@ TEST_F(EngineTest, TargetDirectoryChangedDuringTheRunIsTheOneSavedInto) {
 }
 
 TEST_F(EngineTest, FallbackNumberFormatLeavesTheHint) {
-  Input(CrLf(kWorkedExample));
+  Input(kWorkedExample);
   {
     const ScopedLang english("en_US.UTF-8");
     engine.RunConversion();
@@ -246,7 +239,7 @@ TEST_F(EngineTest, ApplicationThatCannotStartEndsTheRunWithItsError) {
   ConversionEngine failing(host, []() -> std::unique_ptr<spreadsheet::Application> {
     throw spreadsheet::Error("Ungültige Klassenzeichenfolge");
   });
-  Input(CrLf(kWorkedExample));
+  Input(kWorkedExample);
   EXPECT_THROW(
       {
         try {
@@ -263,7 +256,7 @@ TEST_F(EngineTest, ApplicationThatCannotStartEndsTheRunWithItsError) {
 
 TEST_F(EngineTest, FailedSaveIsReportedInTheLogOnly) {
   host.target_dir = out.File("fehlt");
-  Input(CrLf(kWorkedExample));
+  Input(kWorkedExample);
   engine.RunConversion();
   EXPECT_EQ(host.log, (Log{"", "Start ...", "xls-Datei nicht gespeichert.", "fertig."}));
   EXPECT_TRUE(host.boxes.empty());
@@ -280,7 +273,7 @@ TEST_F(EngineTest, SeparatorOfThePreviousRunAppliesWhenTheLeadingNumberIsZero) {
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
   EXPECT_EQ(engine.separator(), '\0');
 
-  Input(CrLf(kWorkedExample));
+  Input(kWorkedExample);
   engine.RunConversion();
   ASSERT_EQ(engine.separator(), ',');
 
