@@ -351,9 +351,13 @@ void ConversionEngine::PlaceTimestamp(double t) {
   if (vacant || f < t) {
     const spreadsheet::Range cell = Cell(FRow, kTimeColumn);
     cell.SetValue(spreadsheet::DateTime{t});
+    bool accepted = false;
     try {
-      cell.SetNumberFormat(kDateFormat);
+      accepted = cell.TrySetNumberFormat(kDateFormat);
     } catch (...) {
+      // Any failure counts as a refusal of the first format.
+    }
+    if (!accepted) {
       FDateFallback = true;
       cell.SetNumberFormat(kDateFormatFallback);
     }

@@ -133,12 +133,17 @@ std::string Render(const std::vector<Piece>& pieces) {
 
 }  // namespace
 
-std::string TranslateNumberFormat(std::string_view code, Language language) {
+std::optional<std::string> TryTranslateNumberFormat(std::string_view code, Language language) {
   if (auto pieces = Parse(code, kEnglish)) return Render(*pieces);
   if (language == Language::German) {
     if (auto pieces = Parse(code, kGerman)) return Render(*pieces);
   }
-  throw Error("Die NumberFormat-Eigenschaft des Range-Objekts kann nicht festgelegt werden.");
+  return std::nullopt;
+}
+
+std::string TranslateNumberFormat(std::string_view code, Language language) {
+  if (std::optional<std::string> stored = TryTranslateNumberFormat(code, language)) return *stored;
+  throw Error(kNumberFormatRefused);
 }
 
 }  // namespace spreadsheet

@@ -48,10 +48,16 @@ void Range::SetValue(DateTime date_time) const {
   sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetDateTime(date_time.days);
 }
 
-void Range::SetNumberFormat(std::string_view code) const {
+bool Range::TrySetNumberFormat(std::string_view code) const {
   RequireSingleCell("NumberFormat");
-  const FormatId format = sheet_->book_->InternFormat(code);
-  sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetFormat(format);
+  const std::optional<FormatId> format = sheet_->book_->InternFormat(code);
+  if (!format) return false;
+  sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetFormat(*format);
+  return true;
+}
+
+void Range::SetNumberFormat(std::string_view code) const {
+  if (!TrySetNumberFormat(code)) throw Error(kNumberFormatRefused);
 }
 
 Range Range::EntireRow() const { return Range(*sheet_, first_row_, 1, last_row_, kMaxColumns); }
@@ -96,17 +102,21 @@ void Workbook::Remove(Worksheet& sheet) {
   }
 }
 
-FormatId Workbook::InternFormat(std::string_view code) {
+std::optional<FormatId> Workbook::InternFormat(std::string_view code) {
   const std::string key(code);
+  // A conversion offers the same codes for every time point: remember the
+  // answer for each code as given, refusals too.
   if (const auto found = format_ids_.find(key); found != format_ids_.end()) return found->second;
-  const std::string stored = TranslateNumberFormat(code, language_);
-  auto existing = std::find(number_formats_.begin(), number_formats_.end(), stored);
-  if (existing == number_formats_.end()) {
-    if (number_formats_.size() > 0xFFFF) throw Error("Zu viele Zahlenformate");
-    number_formats_.push_back(stored);
-    existing = number_formats_.end() - 1;
+  std::optional<FormatId> id;
+  if (const std::optional<std::string> stored = TryTranslateNumberFormat(code, language_)) {
+    auto existing = std::find(number_formats_.begin(), number_formats_.end(), *stored);
+    if (existing == number_formats_.end()) {
+      if (number_formats_.size() > 0xFFFF) throw Error("Zu viele Zahlenformate");
+      number_formats_.push_back(*stored);
+      existing = number_formats_.end() - 1;
+    }
+    id = static_cast<FormatId>(existing - number_formats_.begin());
   }
-  const auto id = static_cast<FormatId>(existing - number_formats_.begin());
   format_ids_.emplace(key, id);
   return id;
 }

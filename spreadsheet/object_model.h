@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -88,6 +89,9 @@ class Range {
   // Sets the number format from a format code in the application's
   // language; raises Error when the code is refused.
   void SetNumberFormat(std::string_view code) const;
+  // The same, answering a refusal with false instead: a refused code costs
+  // no exception.
+  bool TrySetNumberFormat(std::string_view code) const;
 
   // Returns the whole rows of this range.
   Range EntireRow() const;
@@ -166,7 +170,7 @@ class Workbook {
   friend class Worksheet;
   friend class Range;
   void Remove(Worksheet& sheet);
-  FormatId InternFormat(std::string_view code);
+  std::optional<FormatId> InternFormat(std::string_view code);
 
   Application* app_;
   Language language_;
@@ -174,7 +178,8 @@ class Workbook {
   std::size_t active_ = 0;
   bool saved_ = false;
   std::vector<std::string> number_formats_{"General"};
-  std::unordered_map<std::string, FormatId> format_ids_;  // by the code as given
+  // By the code as given; nothing for a refused code.
+  std::unordered_map<std::string, std::optional<FormatId>> format_ids_;
 };
 
 class Application {

@@ -18,8 +18,6 @@
 
 #include "bench/conversion/export_generator.h"
 
-extern char** environ;
-
 namespace tabwerk::bench {
 namespace {
 
@@ -61,7 +59,12 @@ long ConvertInChild(const std::string& input) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+  // A German user: the spreadsheet takes the date format at once.
+  std::vector<std::string> variables = {"LANG=de_DE.UTF-8", "PATH=/usr/bin:/bin"};
+  std::vector<char*> env;
+  for (std::string& variable : variables) env.push_back(variable.data());
+  env.push_back(nullptr);
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data()) != 0) {
     throw std::runtime_error("cannot start " + program);
   }
   posix_spawn_file_actions_destroy(&actions);
