@@ -1,0 +1,543 @@
+// The application's objects: language, workbooks and their sheets, cell
+// addressing and values, number formats, row insertion and saving.
+
+#include "spreadsheet/object_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "spreadsheet/error.h"
+#include "spreadsheet/limits.h"
+#include "tests/support/temp_dir.h"
+
+namespace spreadsheet {
+namespace {
+
+using tabwerk::test::ReadFileBytes;
+using tabwerk::test::TempDir;
+
+constexpr Lcid kGerman = 0x0407;
+constexpr Lcid kEnglish = 0x0409;
+constexpr std::int32_t kLastRow = static_cast<std::int32_t>(kMaxRows);
+constexpr std::int32_t kLastColumn = static_cast<std::int32_t>(kMaxColumns);
+
+std::string Utf8Name(const std::u16string& name) { return std::string(name.begin(), name.end()); }
+
+// ---- Application ----
+
+struct LanguageCase {
+  Lcid lcid;
+  Language language;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "0x" << std::hex << c.lcid; }
+
+class ApplicationLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(ApplicationLanguage, FollowsThePrimaryLanguageOfTheLocaleId) {
+  const Application app(GetParam().lcid);
+  EXPECT_EQ(app.language(), GetParam().language);
+}
+
+INSTANTIATE_TEST_SUITE_P(LocaleIds, ApplicationLanguage,
+                         ::testing::Values(LanguageCase{0x0407, Language::German},
+                                           LanguageCase{0x0C07, Language::German},
+                                           LanguageCase{0x0807, Language::German},
+                                           LanguageCase{0x1007, Language::German},
+                                           LanguageCase{0x0409, Language::English},
+                                           LanguageCase{0x0809, Language::English},
+                                           LanguageCase{0x040C, Language::English},
+                                           LanguageCase{0x0000, Language::English}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
+
+TEST(Application, StartsWithoutWorkbooks) {
+  Application app(kGerman);
+  EXPECT_EQ(app.WorkbooksCount(), 0);
+  EXPECT_THROW(app.ActiveWorkbook(), Error);
+  EXPECT_THROW(app.ActiveSheet(), Error);
+}
+
+TEST(Application, NewestWorkbookIsActive) {
+  Application app(kGerman);
+  Workbook& first = app.AddWorkbook(kGerman);
+  EXPECT_EQ(&app.ActiveWorkbook(), &first);
+  Workbook& second = app.AddWorkbook(kGerman);
+  EXPECT_EQ(app.WorkbooksCount(), 2);
+  EXPECT_NE(&first, &second);
+  EXPECT_EQ(&app.ActiveWorkbook(), &second);
+  EXPECT_EQ(&app.ActiveSheet(), &second.ActiveSheet(kGerman));
+  EXPECT_EQ(&second.application(), &app);
+}
+
+TEST(Application, QuitDropsEveryWorkbook) {
+  Application app(kGerman);
+  app.AddWorkbook(kGerman);
+  app.AddWorkbook(kGerman).ActiveSheet(kGerman).Cells().Item(1, 1).SetValue(7);
+  app.Quit();
+  EXPECT_EQ(app.WorkbooksCount(), 0);
+  EXPECT_THROW(app.ActiveWorkbook(), Error);
+  EXPECT_THROW(app.ActiveSheet(), Error);
+  // The application itself goes on.
+  Workbook& book = app.AddWorkbook(kGerman);
+  EXPECT_EQ(&app.ActiveWorkbook(), &book);
+  EXPECT_TRUE(book.ActiveSheet(kGerman).Cells().Item(1, 1).Value().IsEmpty());
+}
+
+// ---- Workbook sheets ----
+
+struct SheetNames {
+  Lcid lcid;
+  const char* names[3];
+};
+
+void PrintTo(const SheetNames& c, std::ostream* os) { *os << "0x" << std::hex << c.lcid; }
+
+class WorkbookSheets : public ::testing::TestWithParam<SheetNames> {};
+
+TEST_P(WorkbookSheets, DeletingTheActiveSheetActivatesTheNextAndTheLastCannotGo) {
+  Application app(GetParam().lcid);
+  Workbook& book = app.AddWorkbook(GetParam().lcid);
+  EXPECT_EQ(book.SheetsCount(), 3);
+  EXPECT_FALSE(book.saved());
+
+  Worksheet& first = book.ActiveSheet(GetParam().lcid);
+  EXPECT_EQ(Utf8Name(first.name()), GetParam().names[0]);
+  first.Delete(GetParam().lcid);
+  EXPECT_EQ(book.SheetsCount(), 2);
+  Worksheet& second = book.ActiveSheet(GetParam().lcid);
+  EXPECT_EQ(Utf8Name(second.name()), GetParam().names[1]);
+  second.Delete(GetParam().lcid);
+  EXPECT_EQ(book.SheetsCount(), 1);
+  Worksheet& third = book.ActiveSheet(GetParam().lcid);
+  EXPECT_EQ(Utf8Name(third.name()), GetParam().names[2]);
+
+  third.Cells().Item(1, 1).SetValue(3);
+  EXPECT_THROW(third.Delete(GetParam().lcid), Error);
+  EXPECT_EQ(book.SheetsCount(), 1);
+  EXPECT_EQ(&book.ActiveSheet(GetParam().lcid), &third);
+  EXPECT_EQ(third.Cells().Item(1, 1).Value().integer, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkbookSheets,
+                         ::testing::Values(SheetNames{0x0407, {"Tabelle1", "Tabelle2", "Tabelle3"}},
+                                           SheetNames{0x0C07, {"Tabelle1", "Tabelle2", "Tabelle3"}},
+                                           SheetNames{0x0409, {"Sheet1", "Sheet2", "Sheet3"}}),
+                         [](const ::testing::TestParamInfo<SheetNames>& param) {
+                           return "Lcid" + std::to_string(param.param.lcid);
+                         });
+
+TEST(WorkbookSheets, SheetsOfTwoWorkbooksAreSeparate) {
+  Application app(kGerman);
+  Worksheet& a = app.AddWorkbook(kGerman).ActiveSheet(kGerman);
+  Worksheet& b = app.AddWorkbook(kGerman).ActiveSheet(kGerman);
+  a.Cells().Item(1, 1).SetValue(1);
+  EXPECT_TRUE(b.Cells().Item(1, 1).Value().IsEmpty());
+  EXPECT_EQ(Utf8Name(b.name()), "Tabelle1");
+}
+
+// A German application with one workbook; most tests work on its active
+// sheet.
+class SheetTest : public ::testing::Test {
+ protected:
+  Range At(std::int32_t row, std::int32_t column) { return sheet.Cells().Item(row, column); }
+
+  Application app{kGerman};
+  Workbook& book = app.AddWorkbook(kGerman);
+  Worksheet& sheet = book.ActiveSheet(kGerman);
+};
+
+// ---- Addressing ----
+
+struct Address {
+  std::int32_t row;
+  std::int32_t column;
+};
+
+void PrintTo(const Address& a, std::ostream* os) { *os << '(' << a.row << ", " << a.column << ')'; }
+
+std::string AddressName(const ::testing::TestParamInfo<Address>& param) {
+  return "Case" + std::to_string(param.index);
+}
+
+class ItemInside : public SheetTest, public ::testing::WithParamInterface<Address> {};
+
+TEST_P(ItemInside, AddressesTheCellAndStoresThere) {
+  const Range cell = At(GetParam().row, GetParam().column);
+  EXPECT_EQ(cell.row(), static_cast<std::uint32_t>(GetParam().row));
+  EXPECT_EQ(cell.column(), static_cast<std::uint32_t>(GetParam().column));
+  cell.SetValue(99);
+  EXPECT_EQ(At(GetParam().row, GetParam().column).Value().integer, 99);
+  const Cell* stored = sheet.grid().Find(static_cast<std::uint32_t>(GetParam().row - 1),
+                                         static_cast<std::uint32_t>(GetParam().column - 1));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->integer(), 99);
+}
+
+INSTANTIATE_TEST_SUITE_P(SheetCorners, ItemInside,
+                         ::testing::Values(Address{1, 1}, Address{kLastRow, 1},
+                                           Address{1, kLastColumn}, Address{kLastRow, kLastColumn},
+                                           Address{2, 3}),
+                         AddressName);
+
+class ItemOutside : public SheetTest, public ::testing::WithParamInterface<Address> {};
+
+TEST_P(ItemOutside, RaisesErrorAndStoresNothing) {
+  EXPECT_THROW(At(GetParam().row, GetParam().column), Error);
+  EXPECT_EQ(sheet.grid().RowExtent(), 0u);
+}
+
+constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
+
+INSTANTIATE_TEST_SUITE_P(BeyondTheSheet, ItemOutside,
+                         ::testing::Values(Address{0, 1}, Address{-1, 1}, Address{kLastRow + 1, 1},
+                                           Address{1, 0}, Address{1, -1},
+                                           Address{1, kLastColumn + 1}, Address{0, 0},
+                                           Address{kLastRow + 1, kLastColumn + 1},
+                                           Address{kIntMax, 1}, Address{kIntMin, 1},
+                                           Address{1, kIntMax}, Address{1, kIntMin}),
+                         AddressName);
+
+TEST_F(SheetTest, ItemCountsFromTheRangesTopLeftCell) {
+  const Range origin = At(3, 4);
+  const Range cell = origin.Item(2, 3);
+  EXPECT_EQ(cell.row(), 4u);
+  EXPECT_EQ(cell.column(), 6u);
+  EXPECT_EQ(origin.Item(1, 1).row(), 3u);
+  EXPECT_EQ(origin.Item(1, 1).column(), 4u);
+  // The sheet's edge counts, not the range's.
+  EXPECT_EQ(At(kLastRow, kLastColumn).Item(1, 1).row(), kMaxRows);
+  EXPECT_THROW(At(kLastRow, 1).Item(2, 1), Error);
+  EXPECT_THROW(At(1, kLastColumn).Item(1, 2), Error);
+  EXPECT_THROW(At(10, 10).Item(kIntMax, 1), Error);
+}
+
+// ---- Values ----
+
+TEST_F(SheetTest, EmptyCellReadsAsEmpty) {
+  const CellValue value = At(5, 5).Value();
+  EXPECT_TRUE(value.IsEmpty());
+  EXPECT_FALSE(value.IsNumber());
+  EXPECT_EQ(value.Number(), 0.0);
+}
+
+TEST_F(SheetTest, ValuesReadBackAsWritten) {
+  At(1, 1).SetValue(u"Temperatur °C");
+  At(1, 2).SetValue(kIntMax);
+  At(1, 3).SetValue(kIntMin);
+  At(1, 4).SetValue(0);
+  At(1, 5).SetValue(DateTime{40249.4375});  // 12.03.2010 10:30
+  At(1, 6).SetValue(DateTime{0.0});
+
+  const CellValue text = At(1, 1).Value();
+  EXPECT_EQ(text.kind, CellKind::Text);
+  EXPECT_EQ(text.text, u"Temperatur °C");
+  EXPECT_FALSE(text.IsNumber());
+
+  for (const auto& [column, expected] :
+       {std::pair{2, kIntMax}, std::pair{3, kIntMin}, std::pair{4, 0}}) {
+    const CellValue value = At(1, column).Value();
+    EXPECT_EQ(value.kind, CellKind::Integer) << column;
+    EXPECT_EQ(value.integer, expected) << column;
+    EXPECT_TRUE(value.IsNumber());
+    EXPECT_EQ(value.Number(), static_cast<double>(expected));
+  }
+
+  const CellValue date = At(1, 5).Value();
+  EXPECT_EQ(date.kind, CellKind::DateTime);
+  EXPECT_EQ(date.date_time, 40249.4375);
+  EXPECT_TRUE(date.IsNumber());
+  EXPECT_EQ(date.Number(), 40249.4375);
+  EXPECT_EQ(At(1, 6).Value().kind, CellKind::DateTime);
+}
+
+TEST_F(SheetTest, LaterValueReplacesTheFormerOfAnyKind) {
+  const Range cell = At(2, 2);
+  cell.SetValue(u"alt");
+  cell.SetValue(5);
+  EXPECT_EQ(cell.Value().kind, CellKind::Integer);
+  EXPECT_EQ(cell.Value().integer, 5);
+  cell.SetValue(DateTime{1.5});
+  EXPECT_EQ(cell.Value().kind, CellKind::DateTime);
+  cell.SetValue(u"neu");
+  EXPECT_EQ(cell.Value().text, u"neu");
+}
+
+TEST_F(SheetTest, EmptyTextEmptiesTheCell) {
+  for (const auto& fill :
+       {+[](const Range& r) { r.SetValue(5); }, +[](const Range& r) { r.SetValue(u"Text"); },
+        +[](const Range& r) { r.SetValue(DateTime{2.0}); }}) {
+    const Range cell = At(3, 3);
+    fill(cell);
+    ASSERT_FALSE(cell.Value().IsEmpty());
+    cell.SetValue(u"");
+    EXPECT_TRUE(cell.Value().IsEmpty());
+  }
+  At(4, 4).SetValue(u"");
+  EXPECT_TRUE(At(4, 4).Value().IsEmpty());
+}
+
+TEST_F(SheetTest, TextOfMostCharactersFitsAndOneMoreIsRefused) {
+  const std::u16string longest(kMaxTextLength, u'x');
+  At(1, 1).SetValue(longest);
+  EXPECT_EQ(At(1, 1).Value().text.size(), 32767u);
+  EXPECT_EQ(At(1, 1).Value().text, longest);
+
+  At(2, 1).SetValue(u"vorher");
+  EXPECT_THROW(At(2, 1).SetValue(std::u16string(kMaxTextLength + 1, u'y')), Error);
+  EXPECT_EQ(At(2, 1).Value().text, u"vorher");
+  // A refused text creates no cell either.
+  EXPECT_THROW(At(9, 9).SetValue(std::u16string(40000, u'y')), Error);
+  EXPECT_EQ(sheet.grid().Find(8, 8), nullptr);
+}
+
+// Fails at present: the sheet keeps its texts in a growing vector of
+// strings, and a short text lives inside its string object, so the view
+// that Value() returned moves away (is freed) once later texts make the
+// vector grow. Reported; the view is compared by address first so that the
+// test never reads freed memory.
+TEST_F(SheetTest, TextViewStaysValidWhileTheSheetExists) {
+  At(1, 1).SetValue(u"kurz");
+  At(1, 2).SetValue(std::u16string(100, u'l'));
+  const CellValue short_text = At(1, 1).Value();
+  const CellValue long_text = At(1, 2).Value();
+  for (std::int32_t i = 0; i < 1000; ++i) At(2, 1 + i % 20).SetValue(u"weitere");
+  ASSERT_EQ(short_text.text.data(), At(1, 1).Value().text.data());
+  ASSERT_EQ(long_text.text.data(), At(1, 2).Value().text.data());
+  EXPECT_EQ(short_text.text, u"kurz");
+  EXPECT_EQ(long_text.text, std::u16string(100, u'l'));
+}
+
+TEST_F(SheetTest, ValuesOfWholeRowsAreRefused) {
+  const Range row = At(2, 1).EntireRow();
+  EXPECT_THROW(row.SetValue(1), Error);
+  EXPECT_THROW(row.SetValue(u"x"), Error);
+  EXPECT_THROW(row.SetValue(DateTime{1.0}), Error);
+  EXPECT_THROW(row.Value(), Error);
+  EXPECT_THROW(row.SetNumberFormat("TT.MM.JJJJ"), Error);
+  EXPECT_THROW(sheet.Cells().Value(), Error);
+  EXPECT_EQ(sheet.grid().RowExtent(), 0u);
+}
+
+// ---- Number formats ----
+
+FormatId FormatAt(const Worksheet& sheet, std::uint32_t row, std::uint32_t column) {
+  const Cell* cell = sheet.grid().Find(row - 1, column - 1);
+  return cell == nullptr ? FormatId{0} : cell->format();
+}
+
+TEST_F(SheetTest, NumberFormatIsSetAndKeepsTheValue) {
+  At(1, 1).SetValue(DateTime{40249.4375});
+  At(1, 1).SetNumberFormat("TT.MM.JJJJ hh:mm:ss");
+  EXPECT_NE(FormatAt(sheet, 1, 1), 0);
+  EXPECT_EQ(At(1, 1).Value().date_time, 40249.4375);
+  // A format alone, on an empty cell, leaves the cell empty.
+  At(2, 1).SetNumberFormat("hh:mm");
+  EXPECT_NE(FormatAt(sheet, 2, 1), 0);
+  EXPECT_TRUE(At(2, 1).Value().IsEmpty());
+  // Writing a value keeps the format.
+  At(2, 1).SetValue(DateTime{0.5});
+  EXPECT_NE(FormatAt(sheet, 2, 1), 0);
+}
+
+TEST_F(SheetTest, CodesOfTheSameStoredFormShareOneFormat) {
+  At(1, 1).SetNumberFormat("TT.MM.JJJJ");
+  At(1, 2).SetNumberFormat("DD.MM.YYYY");
+  At(1, 3).SetNumberFormat("tt.mm.jjjj");
+  At(1, 4).SetNumberFormat("TT.MM.JJJJ");
+  At(1, 5).SetNumberFormat("hh:mm:ss");
+  const FormatId date = FormatAt(sheet, 1, 1);
+  EXPECT_NE(date, 0);
+  EXPECT_EQ(FormatAt(sheet, 1, 2), date);
+  EXPECT_EQ(FormatAt(sheet, 1, 3), date);
+  EXPECT_EQ(FormatAt(sheet, 1, 4), date);
+  EXPECT_NE(FormatAt(sheet, 1, 5), 0);
+  EXPECT_NE(FormatAt(sheet, 1, 5), date);
+}
+
+class RefusedNumberFormat : public SheetTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedNumberFormat, RaisesErrorAndLeavesTheCellAsItWas) {
+  At(1, 1).SetValue(DateTime{40249.4375});
+  At(1, 1).SetNumberFormat("TT.MM.JJJJ");
+  const FormatId before = FormatAt(sheet, 1, 1);
+  EXPECT_THROW(At(1, 1).SetNumberFormat(GetParam()), Error);
+  EXPECT_EQ(FormatAt(sheet, 1, 1), before);
+  EXPECT_EQ(At(1, 1).Value().kind, CellKind::DateTime);
+  EXPECT_EQ(At(1, 1).Value().date_time, 40249.4375);
+  // On a cell never written, nothing is created.
+  EXPECT_THROW(At(5, 5).SetNumberFormat(GetParam()), Error);
+  EXPECT_EQ(sheet.grid().Find(4, 4), nullptr);
+  // Refused a second time too: a refusal is not remembered as accepted.
+  EXPECT_THROW(At(1, 1).SetNumberFormat(GetParam()), Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RefusedNumberFormat,
+                         ::testing::Values("", "General", "Standard", "0.00", "hhh", "TT.MM.yyyy"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
+
+TEST(EnglishNumberFormat, GermanCodeIsRefusedAndEnglishAccepted) {
+  Application app(kEnglish);
+  Worksheet& sheet = app.AddWorkbook(kEnglish).ActiveSheet(kEnglish);
+  const Range cell = sheet.Cells().Item(1, 1);
+  EXPECT_THROW(cell.SetNumberFormat("TT.MM.JJJJ"), Error);
+  EXPECT_THROW(cell.SetNumberFormat("TT.MM.JJJJ HH:MM:SS"), Error);
+  EXPECT_EQ(FormatAt(sheet, 1, 1), 0);
+  cell.SetNumberFormat("dd/mm/yyyy hh:mm:ss");
+  EXPECT_NE(FormatAt(sheet, 1, 1), 0);
+}
+
+// ---- Inserting rows ----
+
+// Writes row r's number into columns 1 and 256 of rows 1 to `rows`.
+void NumberRows(Worksheet& sheet, std::int32_t rows) {
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    sheet.Cells().Item(r, 1).SetValue(r);
+    sheet.Cells().Item(r, kLastColumn).SetValue(-r);
+  }
+}
+
+// The integer in column `column` of each of rows 1 to `rows`, 0 for empty.
+std::vector<std::int32_t> Column(Worksheet& sheet, std::int32_t rows, std::int32_t column = 1) {
+  std::vector<std::int32_t> values;
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    values.push_back(sheet.Cells().Item(r, column).Value().integer);
+  }
+  return values;
+}
+
+TEST_F(SheetTest, InsertOnAnEntireRowShiftsItAndTheRowsBelowDown) {
+  NumberRows(sheet, 3);
+  At(2, 5).EntireRow().Insert(kXlShiftDown);
+  EXPECT_EQ(Column(sheet, 5), (std::vector<std::int32_t>{1, 0, 2, 3, 0}));
+  EXPECT_EQ(Column(sheet, 5, kLastColumn), (std::vector<std::int32_t>{-1, 0, -2, -3, 0}));
+  EXPECT_TRUE(At(2, 1).Value().IsEmpty());
+}
+
+TEST_F(SheetTest, InsertOnSeveralEntireRowsInsertsAsManyRows) {
+  NumberRows(sheet, 4);
+  Range(sheet, 2, 1, 3, kMaxColumns).Insert(kXlShiftDown);
+  EXPECT_EQ(Column(sheet, 7), (std::vector<std::int32_t>{1, 0, 0, 2, 3, 4, 0}));
+}
+
+TEST_F(SheetTest, EntireRowSpansEveryColumnOfTheRows) {
+  const Range row = At(7, 9).EntireRow();
+  EXPECT_EQ(row.row(), 7u);
+  EXPECT_EQ(row.column(), 1u);
+  // Its last cell is the sheet's last column of the same row.
+  EXPECT_EQ(row.Item(1, kLastColumn).column(), kMaxColumns);
+  EXPECT_THROW(row.Item(1, kLastColumn + 1), Error);
+}
+
+TEST_F(SheetTest, InsertOtherThanShiftDownOnEntireRowsIsRefused) {
+  NumberRows(sheet, 3);
+  constexpr int kXlShiftToRight = -4161;
+  EXPECT_THROW(At(2, 1).Insert(kXlShiftDown), Error);
+  EXPECT_THROW(Range(sheet, 2, 1, 2, kMaxColumns - 1).Insert(kXlShiftDown), Error);
+  EXPECT_THROW(Range(sheet, 2, 2, 2, kMaxColumns).Insert(kXlShiftDown), Error);
+  EXPECT_THROW(At(2, 1).EntireRow().Insert(kXlShiftToRight), Error);
+  EXPECT_THROW(At(2, 1).EntireRow().Insert(0), Error);
+  EXPECT_EQ(Column(sheet, 4), (std::vector<std::int32_t>{1, 2, 3, 0}));
+}
+
+TEST_F(SheetTest, InsertWhenTheLastRowHoldsAValueIsRefusedAndChangesNothing) {
+  NumberRows(sheet, 3);
+  At(kLastRow, 2).SetValue(u"Ende");
+  EXPECT_THROW(At(2, 1).EntireRow().Insert(kXlShiftDown), Error);
+  EXPECT_EQ(Column(sheet, 4), (std::vector<std::int32_t>{1, 2, 3, 0}));
+  EXPECT_EQ(At(kLastRow, 2).Value().text, u"Ende");
+  // Once the last row is emptied, inserting works again.
+  At(kLastRow, 2).SetValue(u"");
+  At(2, 1).EntireRow().Insert(kXlShiftDown);
+  EXPECT_EQ(Column(sheet, 4), (std::vector<std::int32_t>{1, 0, 2, 3}));
+}
+
+// Fails at present: Range::Insert inserts its rows one by one, so when only
+// some of them fit, those are inserted (pushing cells down) before the
+// refusal. Reported.
+TEST_F(SheetTest, InsertOfMoreRowsThanFitIsRefusedAndChangesNothing) {
+  At(1, 1).SetValue(1);
+  At(2, 1).SetValue(2);
+  At(kLastRow - 1, 1).SetValue(u"vorletzte");  // room for one more row only
+  EXPECT_THROW(Range(sheet, 2, 1, 3, kMaxColumns).Insert(kXlShiftDown), Error);
+  EXPECT_EQ(Column(sheet, 3), (std::vector<std::int32_t>{1, 2, 0}));
+  EXPECT_EQ(At(kLastRow - 1, 1).Value().text, u"vorletzte");
+  EXPECT_TRUE(At(kLastRow, 1).Value().IsEmpty());
+  // A single row still fits.
+  At(2, 1).EntireRow().Insert(kXlShiftDown);
+  EXPECT_EQ(Column(sheet, 3), (std::vector<std::int32_t>{1, 0, 2}));
+  EXPECT_EQ(At(kLastRow, 1).Value().text, u"vorletzte");
+}
+
+// ---- Saving ----
+
+constexpr char kCompoundDocumentSignature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+SaveAsArguments SaveArguments(const std::string& filename, int file_format = kXlWorkbookNormal) {
+  SaveAsArguments arguments;
+  arguments.filename = filename;
+  arguments.file_format = file_format;
+  return arguments;
+}
+
+TEST_F(SheetTest, SaveAsWritesAnExcel97FileAndMarksTheBookSaved) {
+  const TempDir dir;
+  At(1, 1).SetValue(u"Kanal 1");
+  At(2, 1).SetValue(DateTime{40249.4375});
+  At(2, 1).SetNumberFormat("TT.MM.JJJJ hh:mm:ss");
+  ASSERT_FALSE(book.saved());
+  const std::string file = dir.File("messung.xls");
+  book.SaveAs(SaveArguments(file), kGerman);
+  EXPECT_TRUE(book.saved());
+  EXPECT_EQ(dir.Listing(), "messung.xls\n");
+  const std::string bytes = ReadFileBytes(file);
+  ASSERT_GE(bytes.size(), 512u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string(kCompoundDocumentSignature, 8));
+}
+
+class OtherFileFormat : public SheetTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OtherFileFormat, IsRefusedAndWritesNothing) {
+  const TempDir dir;
+  At(1, 1).SetValue(1);
+  EXPECT_THROW(book.SaveAs(SaveArguments(dir.File("messung.xls"), GetParam()), kGerman), Error);
+  EXPECT_EQ(dir.Listing(), "");
+  EXPECT_FALSE(book.saved());
+}
+
+// 51 and 56 are the later workbook formats, 6 is CSV.
+INSTANTIATE_TEST_SUITE_P(FileFormats, OtherFileFormat, ::testing::Values(0, 6, 51, 56, -4142, 4143),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
+
+TEST_F(SheetTest, FailedSaveLeavesTheBookUnsaved) {
+  const TempDir dir;
+  EXPECT_THROW(book.SaveAs(SaveArguments(dir.File("fehlt/messung.xls")), kGerman), Error);
+  EXPECT_FALSE(book.saved());
+  EXPECT_EQ(dir.Listing(), "");
+}
+
+TEST_F(SheetTest, SetSavedSetsAndClearsTheMark) {
+  book.SetSaved(true, kGerman);
+  EXPECT_TRUE(book.saved());
+  book.SetSaved(false, kGerman);
+  EXPECT_FALSE(book.saved());
+  const TempDir dir;
+  book.SaveAs(SaveArguments(dir.File("m.xls")), kGerman);
+  EXPECT_TRUE(book.saved());
+  book.SetSaved(false, kGerman);
+  EXPECT_FALSE(book.saved());
+}
+
+}  // namespace
+}  // namespace spreadsheet
