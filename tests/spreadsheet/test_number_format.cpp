@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -28,8 +29,10 @@ std::string CaseName(const ::testing::TestParamInfo<Accepted>& param) {
 class EnglishCode : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(EnglishCode, IsStoredAlikeInEnglishAndGerman) {
-  EXPECT_EQ(TranslateNumberFormat(GetParam().code, Language::English), GetParam().stored);
-  EXPECT_EQ(TranslateNumberFormat(GetParam().code, Language::German), GetParam().stored);
+  for (const Language language : {Language::English, Language::German}) {
+    EXPECT_EQ(TranslateNumberFormat(GetParam().code, language), GetParam().stored);
+    EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, language), GetParam().stored);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +65,9 @@ class GermanCode : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(GermanCode, IsTranslatedInGermanAndRefusedInEnglish) {
   EXPECT_EQ(TranslateNumberFormat(GetParam().code, Language::German), GetParam().stored);
+  EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::German), GetParam().stored);
   EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::English), Error);
+  EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::English), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,12 +90,14 @@ void PrintTo(const Refused& c, std::ostream* os) { *os << '"' << c.code << '"'; 
 
 class RefusedCode : public ::testing::TestWithParam<Refused> {};
 
-TEST_P(RefusedCode, RaisesError) {
+TEST_P(RefusedCode, RaisesErrorOrGivesNothing) {
   if (GetParam().in_english) {
     EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::English), Error);
+    EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::English), std::nullopt);
   }
   if (GetParam().in_german) {
     EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::German), Error);
+    EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::German), std::nullopt);
   }
 }
 
@@ -123,6 +130,7 @@ TEST(RefusedCodeError, CarriesTheApplicationsMessage) {
     TranslateNumberFormat("0.00", Language::German);
     FAIL() << "accepted";
   } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), kNumberFormatRefused);
     EXPECT_NE(std::string(error.what()).find("NumberFormat"), std::string::npos) << error.what();
   }
 }

@@ -347,6 +347,16 @@ TEST_F(SheetTest, NumberFormatIsSetAndKeepsTheValue) {
   EXPECT_NE(FormatAt(sheet, 2, 1), 0);
 }
 
+TEST_F(SheetTest, TrySetNumberFormatSetsAnAcceptedCode) {
+  At(1, 1).SetValue(DateTime{1.25});
+  EXPECT_TRUE(At(1, 1).TrySetNumberFormat("TT.MM.JJJJ hh:mm"));
+  EXPECT_NE(FormatAt(sheet, 1, 1), 0);
+  At(1, 2).SetNumberFormat("DD.MM.YYYY hh:mm");
+  EXPECT_EQ(FormatAt(sheet, 1, 2), FormatAt(sheet, 1, 1));
+  EXPECT_EQ(At(1, 1).Value().date_time, 1.25);
+  EXPECT_THROW(At(1, 1).EntireRow().TrySetNumberFormat("hh:mm"), Error);
+}
+
 TEST_F(SheetTest, CodesOfTheSameStoredFormShareOneFormat) {
   At(1, 1).SetNumberFormat("TT.MM.JJJJ");
   At(1, 2).SetNumberFormat("DD.MM.YYYY");
@@ -368,14 +378,34 @@ TEST_P(RefusedNumberFormat, RaisesErrorAndLeavesTheCellAsItWas) {
   At(1, 1).SetValue(DateTime{40249.4375});
   At(1, 1).SetNumberFormat("TT.MM.JJJJ");
   const FormatId before = FormatAt(sheet, 1, 1);
-  EXPECT_THROW(At(1, 1).SetNumberFormat(GetParam()), Error);
-  EXPECT_EQ(FormatAt(sheet, 1, 1), before);
-  EXPECT_EQ(At(1, 1).Value().kind, CellKind::DateTime);
-  EXPECT_EQ(At(1, 1).Value().date_time, 40249.4375);
+  // Refused every time: a refusal is not remembered as an acceptance.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      At(1, 1).SetNumberFormat(GetParam());
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+      EXPECT_STREQ(error.what(), kNumberFormatRefused);
+    }
+    EXPECT_EQ(FormatAt(sheet, 1, 1), before);
+    EXPECT_EQ(At(1, 1).Value().kind, CellKind::DateTime);
+    EXPECT_EQ(At(1, 1).Value().date_time, 40249.4375);
+  }
   // On a cell never written, nothing is created.
   EXPECT_THROW(At(5, 5).SetNumberFormat(GetParam()), Error);
   EXPECT_EQ(sheet.grid().Find(4, 4), nullptr);
-  // Refused a second time too: a refusal is not remembered as accepted.
+}
+
+TEST_P(RefusedNumberFormat, TrySetAnswersFalseAndLeavesTheCellAsItWas) {
+  At(1, 1).SetValue(7);
+  At(1, 1).SetNumberFormat("hh:mm");
+  const FormatId before = FormatAt(sheet, 1, 1);
+  EXPECT_FALSE(At(1, 1).TrySetNumberFormat(GetParam()));
+  EXPECT_FALSE(At(1, 1).TrySetNumberFormat(GetParam()));
+  EXPECT_EQ(FormatAt(sheet, 1, 1), before);
+  EXPECT_EQ(At(1, 1).Value().integer, 7);
+  EXPECT_FALSE(At(5, 5).TrySetNumberFormat(GetParam()));
+  EXPECT_EQ(sheet.grid().Find(4, 4), nullptr);
+  // After the refusals, SetNumberFormat still raises.
   EXPECT_THROW(At(1, 1).SetNumberFormat(GetParam()), Error);
 }
 
@@ -391,6 +421,7 @@ TEST(EnglishNumberFormat, GermanCodeIsRefusedAndEnglishAccepted) {
   const Range cell = sheet.Cells().Item(1, 1);
   EXPECT_THROW(cell.SetNumberFormat("TT.MM.JJJJ"), Error);
   EXPECT_THROW(cell.SetNumberFormat("TT.MM.JJJJ HH:MM:SS"), Error);
+  EXPECT_FALSE(cell.TrySetNumberFormat("TT.MM.JJJJ"));
   EXPECT_EQ(FormatAt(sheet, 1, 1), 0);
   cell.SetNumberFormat("dd/mm/yyyy hh:mm:ss");
   EXPECT_NE(FormatAt(sheet, 1, 1), 0);
