@@ -1,0 +1,20 @@
+#include "platform/program_file.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/ascii.h"
+#include "platform/path.h"
+
+namespace platform {
+
+std::string ProgramFilePath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+std::string ApplicationTitle(std::string_view program_file) {
+  std::string title = ExtractFileName(program_file);
+  title.resize(std::min(title.size(), title.find('.')));
+  if (title.empty()) return title;
+  return title.front() + AsciiLowerCase(std::string_view(title).substr(1));
+}
+
+}  // namespace platform

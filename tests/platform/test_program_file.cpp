@@ -1,0 +1,72 @@
+// The program file: its own path, the application title made from its name,
+// and the test whether a path names an existing file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "platform/file_exists.h"
+#include "platform/path.h"
+#include "platform/program_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace platform {
+namespace {
+
+TEST(ProgramFilePath, IsTheAbsolutePathOfTheRunningTestProgram) {
+  const std::string path = ProgramFilePath();
+  EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
+  EXPECT_EQ(ExtractFileName(path), "platform_tests");
+  EXPECT_TRUE(FileExists(path));
+}
+
+struct TitleCase {
+  std::string program_file;
+  std::string title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << '"' << c.program_file << '"'; }
+
+class ApplicationTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(ApplicationTitleTest, NameCutAtFirstDotWithLaterLettersLowered) {
+  EXPECT_EQ(ApplicationTitle(GetParam().program_file), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramFiles, ApplicationTitleTest,
+    ::testing::Values(TitleCase{"/opt/werkzeuge/ZARN_Tabwerk", "Zarn_tabwerk"},
+                      TitleCase{"ZARN_Tabwerk", "Zarn_tabwerk"},
+                      // Cut at the first dot, not the last; dots in folders do not count.
+                      TitleCase{"/opt/ZARN_Tabwerk.exe", "Zarn_tabwerk"},
+                      TitleCase{"/opt/v1.2/ZARN_Tabwerk.alt.exe", "Zarn_tabwerk"},
+                      // The first letter keeps its case, lower or upper.
+                      TitleCase{"/opt/zARN", "zarn"}, TitleCase{"/opt/ABC2DEF", "Abc2def"},
+                      // Only A to Z change: UTF-8 letters stay as they are.
+                      TitleCase{"/opt/\xC3\x9C"
+                                "BER\xC3\x84",
+                                "\xC3\x9C"
+                                "ber\xC3\x84"},
+                      // A name that starts with its dot leaves nothing.
+                      TitleCase{"/opt/.tabwerk", ""}, TitleCase{"", ""}),
+    [](const ::testing::TestParamInfo<TitleCase>& param) {
+      return "Case" + std::to_string(param.index);
+    });
+
+TEST(FileExists, TrueOnlyForAnExistingEntryThatIsNoDirectory) {
+  const tabwerk::test::TempDir dir;
+  const std::string file = dir.Write("messung.csv", "x");
+  std::filesystem::create_directory(dir.File("daten.2024"));
+
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(FileExists("/dev/null")) << "a device is a file, not a directory";
+  EXPECT_FALSE(FileExists(dir.File("daten.2024")));
+  EXPECT_FALSE(FileExists(dir.File("fehlt.csv")));
+  EXPECT_FALSE(FileExists(file + "/messung.csv")) << "a path through a regular file";
+  EXPECT_FALSE(FileExists(""));
+}
+
+}  // namespace
+}  // namespace platform
