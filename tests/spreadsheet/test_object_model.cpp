@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "platform/windows1252.h"
 #include "spreadsheet/error.h"
 #include "spreadsheet/limits.h"
 #include "tests/support/temp_dir.h"
@@ -26,7 +27,7 @@ constexpr Lcid kEnglish = 0x0409;
 constexpr std::int32_t kLastRow = static_cast<std::int32_t>(kMaxRows);
 constexpr std::int32_t kLastColumn = static_cast<std::int32_t>(kMaxColumns);
 
-std::string Utf8Name(const std::u16string& name) { return std::string(name.begin(), name.end()); }
+std::string Utf8Name(const std::u16string& name) { return platform::Utf16ToUtf8(name); }
 
 // ---- Application ----
 
