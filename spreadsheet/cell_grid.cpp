@@ -1,7 +1,11 @@
 #include "spreadsheet/cell_grid.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "spreadsheet/error.h"
@@ -10,54 +14,81 @@
 namespace spreadsheet {
 namespace {
 
-// Columns grow in steps of at least this many ids, so that a sheet grown
-// row by row does not grow its columns cell by cell.
-constexpr std::size_t kColumnGrowth = 1024;
+constexpr std::size_t kArenaBytes = std::size_t{kMaxRows} * kMaxColumns * sizeof(Cell);
+
+Cell* ReserveArena() {
+  void* memory = mmap(nullptr, kArenaBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (memory == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(memory, kArenaBytes, MADV_HUGEPAGE);  // a hint; small pages work too
+#endif
+  return static_cast<Cell*>(memory);
+}
 
 }  // namespace
+
+static_assert(std::is_trivially_destructible_v<Cell>);
+
+CellGrid::CellGrid() : cells_(ReserveArena()) {}
+
+CellGrid::~CellGrid() {
+  if (cells_ != nullptr) munmap(cells_, kArenaBytes);
+}
+
+CellGrid::CellGrid(CellGrid&& other) noexcept { *this = std::move(other); }
+
+CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
+  if (this != &other) {
+    if (cells_ != nullptr) munmap(cells_, kArenaBytes);
+    ids_ = std::move(other.ids_);
+    gap_start_ = std::exchange(other.gap_start_, 0);
+    gap_length_ = std::exchange(other.gap_length_, 0);
+    next_id_ = std::exchange(other.next_id_, 0);
+    cells_ = std::exchange(other.cells_, nullptr);
+    used_columns_ = std::exchange(other.used_columns_, 0);
+    texts_ = std::move(other.texts_);
+    block_rows_ = 0;
+    other.block_rows_ = 0;
+  }
+  return *this;
+}
 
 Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
   ForgetBlock();
   while (row >= RowExtent()) InsertId(RowExtent(), next_id_++);
-  if (column >= columns_.size()) columns_.resize(column + 1);
-  std::vector<Cell>& cells = columns_[column];
-  const RowId id = IdOf(row);
-  if (id >= cells.size()) {
-    cells.resize(std::min<std::size_t>(
-        std::max<std::size_t>({id + 1, cells.size() * 2, kColumnGrowth}), kMaxRows));
-  }
-  return cells[id];
+  used_columns_ = std::max<std::size_t>(used_columns_, column + 1);
+  return Column(column)[IdOf(row)];
 }
 
 bool CellGrid::HoldsAnything(RowId id) const {
-  return std::any_of(columns_.begin(), columns_.end(), [id](const std::vector<Cell>& cells) {
-    return id < cells.size() && !cells[id].IsBlank();
-  });
+  for (std::size_t column = 0; column < used_columns_; ++column) {
+    if (!Column(column)[id].IsBlank()) return true;
+  }
+  return false;
 }
 
 std::span<const Cell> CellGrid::Row(std::uint32_t row) const {
   if (row >= RowExtent()) return {};
   if (row < block_first_ || row - block_first_ >= block_rows_) GatherBlock(row);
   const std::uint32_t index = row - block_first_;
-  return {block_.data() + std::size_t{index} * columns_.size(), block_widths_[index]};
+  return {block_.data() + std::size_t{index} * used_columns_, block_widths_[index]};
 }
 
 void CellGrid::GatherBlock(std::uint32_t first_row) const {
   // Column by column down the block: every column is read in sequence, which
   // the processor can fetch ahead; across all columns row by row it cannot.
-  const std::size_t width = columns_.size();
+  const std::size_t width = used_columns_;
   block_first_ = first_row;
   block_rows_ = std::min(kBlockRows, RowExtent() - first_row);
   RowId ids[kBlockRows];
   for (std::uint32_t i = 0; i < block_rows_; ++i) ids[i] = IdOf(first_row + i);
   block_.resize(std::size_t{block_rows_} * width);
-  const Cell blank{};
   for (std::size_t column = 0; column < width; ++column) {
-    const std::vector<Cell>& cells = columns_[column];
+    const Cell* cells = Column(column);
     Cell* out = block_.data() + column;
     for (std::uint32_t i = 0; i < block_rows_; ++i, out += width) {
-      std::memcpy(static_cast<void*>(out), ids[i] < cells.size() ? &cells[ids[i]] : &blank,
-                  sizeof(Cell));
+      std::memcpy(static_cast<void*>(out), &cells[ids[i]], sizeof(Cell));
     }
   }
   block_widths_.resize(block_rows_);
@@ -69,6 +100,28 @@ void CellGrid::GatherBlock(std::uint32_t first_row) const {
   }
 }
 
+namespace {
+
+[[noreturn]] void ThrowLastRowInUse() {
+  throw Error("Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
+}
+
+}  // namespace
+
+void CellGrid::InsertRows(std::uint32_t row, std::uint32_t count) {
+  const std::uint32_t extent = RowExtent();
+  if (row >= extent) return;
+  if (std::uint64_t{extent} + count > kMaxRows) {
+    // Every row that would fall off must be empty, before anything moves.
+    const auto first_pushed_off =
+        static_cast<std::uint32_t>(std::max<std::int64_t>(row, std::int64_t{kMaxRows} - count));
+    for (std::uint32_t r = first_pushed_off; r < extent; ++r) {
+      if (HoldsAnything(IdOf(r))) ThrowLastRowInUse();
+    }
+  }
+  for (std::uint32_t i = 0; i < count; ++i) InsertRow(row);
+}
+
 void CellGrid::InsertRow(std::uint32_t row) {
   const std::uint32_t extent = RowExtent();
   if (row >= extent) return;  // nothing at or below `row` to move
@@ -76,10 +129,7 @@ void CellGrid::InsertRow(std::uint32_t row) {
   RowId id = next_id_;
   if (extent == kMaxRows) {
     const RowId last = IdOf(extent - 1);
-    if (HoldsAnything(last)) {
-      throw Error(
-          "Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
-    }
+    if (HoldsAnything(last)) ThrowLastRowInUse();
     // The empty last row falls off the sheet; its id, blank in every column,
     // serves the new row, so ids never exceed the sheet's rows.
     MoveGapTo(extent - 1);

@@ -8,18 +8,33 @@
 // a few columns row by row, which then reads memory in sequence; inserting
 // a row moves only ids, and inserting row after row at the same place (or
 // moving slowly down the sheet) costs constant time per insertion.
+//
+// The columns live in one reserved stretch of address space that holds
+// every cell of the sheet, zero-filled by the system on first touch (a
+// zero cell is blank); only the pages written take memory. Large pages are
+// asked for, so the biggest sheet takes a few hundred page faults instead
+// of tens of thousands.
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/cell.h"
+#include "spreadsheet/limits.h"
 
 namespace spreadsheet {
 
 class CellGrid {
  public:
+  CellGrid();
+  ~CellGrid();
+  CellGrid(CellGrid&& other) noexcept;
+  CellGrid& operator=(CellGrid&& other) noexcept;
+  CellGrid(const CellGrid&) = delete;
+  CellGrid& operator=(const CellGrid&) = delete;
+
   // Returns the cell, or nullptr when nothing was ever stored there.
   const Cell* Find(std::uint32_t row, std::uint32_t column) const;
 
@@ -31,6 +46,9 @@ class CellGrid {
   // by one. Raises Error when the sheet's last row holds anything, because
   // nothing is ever pushed off the sheet.
   void InsertRow(std::uint32_t row);
+  // Inserts `count` empty rows at `row`, or none at all when the last rows
+  // that would be pushed off the sheet hold anything (then raises Error).
+  void InsertRows(std::uint32_t row, std::uint32_t count);
 
   // Number of stored rows; every row at or beyond it is empty.
   std::uint32_t RowExtent() const;
@@ -61,10 +79,13 @@ class CellGrid {
   std::size_t gap_start_ = 0;
   std::size_t gap_length_ = 0;
   RowId next_id_ = 0;
-  std::vector<std::vector<Cell>> columns_;  // columns_[column][id]
-  std::vector<std::u16string> texts_;
+  Cell* Column(std::size_t column) const { return cells_ + column * kMaxRows; }
+
+  Cell* cells_ = nullptr;             // kMaxColumns columns of kMaxRows cells, by id
+  std::size_t used_columns_ = 0;      // 1 + the highest column ever written
+  std::deque<std::u16string> texts_;  // a deque: cell reads hand out views of them
   // Rows [block_first_, block_first_ + block_rows_) copied out of the
-  // columns, each columns_.size() cells wide, for Row.
+  // columns, each used_columns_ cells wide, for Row.
   mutable std::vector<Cell> block_;
   mutable std::vector<std::uint32_t> block_widths_;
   mutable std::uint32_t block_first_ = 0;
@@ -82,10 +103,8 @@ inline CellGrid::RowId CellGrid::IdOf(std::uint32_t row) const {
 }
 
 inline const Cell* CellGrid::Find(std::uint32_t row, std::uint32_t column) const {
-  if (row >= RowExtent() || column >= columns_.size()) return nullptr;
-  const std::vector<Cell>& cells = columns_[column];
-  const RowId id = IdOf(row);
-  return id < cells.size() ? &cells[id] : nullptr;
+  if (row >= RowExtent() || column >= used_columns_) return nullptr;
+  return Column(column) + IdOf(row);
 }
 
 }  // namespace spreadsheet

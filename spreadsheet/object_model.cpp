@@ -68,9 +68,7 @@ void Range::Insert(int shift) const {
   if (shift != kXlShiftDown || first_column_ != 1 || last_column_ != kMaxColumns) {
     throw Error("Insert wird nur für ganze Zeilen mit Verschiebung nach unten unterstützt");
   }
-  for (std::uint32_t row = first_row_; row <= last_row_; ++row) {
-    sheet_->grid_.InsertRow(first_row_ - 1);
-  }
+  sheet_->grid_.InsertRows(first_row_ - 1, last_row_ - first_row_ + 1);
 }
 
 // ---- Worksheet ----
