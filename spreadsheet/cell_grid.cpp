@@ -20,9 +20,6 @@ Cell* ReserveArena() {
   void* memory = mmap(nullptr, kArenaBytes, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  madvise(memory, kArenaBytes, MADV_HUGEPAGE);  // a hint; small pages work too
-#endif
   return static_cast<Cell*>(memory);
 }
 

@@ -11,9 +11,8 @@
 //
 // The columns live in one reserved stretch of address space that holds
 // every cell of the sheet, zero-filled by the system on first touch (a
-// zero cell is blank); only the pages written take memory. Large pages are
-// asked for, so the biggest sheet takes a few hundred page faults instead
-// of tens of thousands.
+// zero cell is blank): only the pages written take memory, and no column
+// is ever grown or copied.
 
 #include <cstdint>
 #include <deque>
