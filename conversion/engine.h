@@ -56,7 +56,7 @@ class ConversionEngine {
   void ReadNextNonBlankLine(std::string_view& line);
   void ReadHeaderLine(std::string_view line);
   // Cuts the next field off the front of the data line's `rest`.
-  static std::int32_t TakeIntField(std::string_view& rest, char delimiter) {
+  [[gnu::always_inline]] static std::int32_t TakeIntField(std::string_view& rest, char delimiter) {
     std::int32_t value = 0;
     if (!TakeInteger(rest, delimiter, value)) ThrowInvalidField();
     return value;

@@ -44,7 +44,8 @@ bool TakeIntegerGeneral(std::string_view& rest, char delimiter, std::int32_t& va
 // `rest`, delimiter included, and reads it by the integer reading rule into
 // `value`; returns false when it is no integer. Inline: it runs eight times
 // for every data line.
-inline bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value) {
+[[gnu::always_inline]] inline bool TakeInteger(std::string_view& rest, char delimiter,
+                                               std::int32_t& value) {
   // Most fields of a data line are two digits (day, month, year, hour,
   // minute, second): read those without a loop.
   if (rest.size() >= 3 && rest[2] == delimiter) {
