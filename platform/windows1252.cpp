@@ -1,5 +1,6 @@
 #include "platform/windows1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -41,6 +42,28 @@ std::u16string Windows1252ToUtf16(std::string_view bytes) {
     text[i] = (byte >= 0x80 && byte <= 0x9F) ? kHighControls[byte - 0x80] : char16_t{byte};
   }
   return text;
+}
+
+std::string Utf16ToWindows1252(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      bytes += static_cast<char>(c);
+      continue;
+    }
+    const auto high = std::find(kHighControls.begin(), kHighControls.end(), c);
+    if (high != kHighControls.end()) {
+      bytes += static_cast<char>(0x80 + (high - kHighControls.begin()));
+      continue;
+    }
+    bytes += '?';
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF)
+      ++i;
+  }
+  return bytes;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
