@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -242,6 +243,109 @@ TEST(CellGridInsertRow, InsertingWhileMovingUpShiftsEachBlockOfRows) {
     EXPECT_EQ(IntegerAt(grid, at + 1, 0), r) << r;
   }
 }
+
+TEST(CellGridInsertRows, MovesTheRowsBelowByTheCount) {
+  CellGrid grid = NumberedRows(4);
+  grid.InsertRows(1, 3);
+  EXPECT_EQ(grid.RowExtent(), 7u);
+  EXPECT_EQ(IntegerAt(grid, 0, 0), 0);
+  for (std::uint32_t r = 1; r <= 3; ++r) {
+    EXPECT_TRUE(BlankAt(grid, r, 0)) << r;
+    EXPECT_TRUE(BlankAt(grid, r, 5)) << r;
+  }
+  for (std::int32_t r = 1; r < 4; ++r) {
+    EXPECT_EQ(IntegerAt(grid, static_cast<std::uint32_t>(r) + 3, 0), r);
+    EXPECT_EQ(IntegerAt(grid, static_cast<std::uint32_t>(r) + 3, 5), r + 1000);
+  }
+}
+
+TEST(CellGridInsertRows, NoRowsOrBelowTheStoredRowsChangesNothing) {
+  CellGrid grid = NumberedRows(3);
+  grid.InsertRows(1, 0);
+  grid.InsertRows(3, 5);
+  grid.InsertRows(kLastRow, 100);
+  EXPECT_EQ(grid.RowExtent(), 3u);
+  for (std::int32_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(IntegerAt(grid, static_cast<std::uint32_t>(r), 0), r);
+  }
+}
+
+TEST(CellGridInsertRows, BeforeTheSheetIsFullChecksTheRowsThatWouldGoOff) {
+  // The sheet's last row is not stored yet: the first row inserted still
+  // fits, the second would push the held row off.
+  CellGrid grid;
+  grid.Touch(0, 0).SetInteger(-1);
+  grid.Touch(kLastRow - 1, 0).SetInteger(7);
+  ASSERT_EQ(grid.RowExtent(), kMaxRows - 1);
+  EXPECT_THROW(grid.InsertRows(0, 2), Error);
+  EXPECT_EQ(grid.RowExtent(), kMaxRows - 1);
+  EXPECT_EQ(IntegerAt(grid, 0, 0), -1);
+  EXPECT_EQ(IntegerAt(grid, kLastRow - 1, 0), 7);
+  EXPECT_TRUE(BlankAt(grid, kLastRow, 0));
+  grid.InsertRows(0, 1);
+  EXPECT_EQ(IntegerAt(grid, 1, 0), -1);
+  EXPECT_EQ(IntegerAt(grid, kLastRow, 0), 7);
+}
+
+struct RowsCase {
+  std::uint32_t held_row;  // the lowest row holding a value
+  std::uint32_t at;        // where the rows go in
+  std::uint32_t count;
+  bool fits;
+};
+
+void PrintTo(const RowsCase& c, std::ostream* os) {
+  *os << "held " << c.held_row << ", " << c.count << " at " << c.at;
+}
+
+class CellGridInsertRowsAtTheBottom : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(CellGridInsertRowsAtTheBottom, InsertsAllRowsOrNoneWhenAHeldRowWouldGoOff) {
+  const RowsCase& c = GetParam();
+  CellGrid grid;
+  grid.Touch(kLastRow, 2);  // every row stored, the last one blank
+  grid.Touch(0, 0).SetInteger(-1);
+  grid.Touch(c.held_row, 0).SetInteger(7);
+  ASSERT_EQ(grid.Row(c.held_row).size(), 1u);
+  // Where the two held rows are after a successful insert.
+  const std::uint32_t held_after = c.fits && c.held_row >= c.at ? c.held_row + c.count : c.held_row;
+  const std::uint32_t top_after = c.fits && c.at == 0 ? c.count : 0;
+  if (c.fits) {
+    ASSERT_NO_THROW(grid.InsertRows(c.at, c.count));
+  } else {
+    EXPECT_THROW(grid.InsertRows(c.at, c.count), Error);
+  }
+  EXPECT_EQ(grid.RowExtent(), kMaxRows);
+  EXPECT_EQ(IntegerAt(grid, held_after, 0), 7);
+  EXPECT_EQ(IntegerAt(grid, top_after, 0), -1);
+  // Nothing else holds a value: the inserted rows are blank, and a refusal
+  // moved nothing.
+  for (std::uint32_t r = 0; r < kMaxRows; ++r) {
+    if (r != held_after && r != top_after) {
+      ASSERT_TRUE(BlankAt(grid, r, 0)) << r;
+    }
+  }
+  // Whatever happened, a later Row sees the sheet as it is now.
+  EXPECT_EQ(grid.Row(held_after).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CellGridInsertRowsAtTheBottom,
+    ::testing::Values(
+        // Three blank rows below the held one: three more fit, four do not.
+        RowsCase{kLastRow - 3, 0, 3, true}, RowsCase{kLastRow - 3, 0, 4, false},
+        RowsCase{kLastRow - 3, 10, 3, true}, RowsCase{kLastRow - 3, 10, 1000, false},
+        RowsCase{kLastRow - 3, kLastRow - 3, 3, true},
+        RowsCase{kLastRow - 3, kLastRow - 3, 4, false},
+        // Rows inserted below the held row push only blank rows off, even
+        // more of them than there are rows below.
+        RowsCase{kLastRow - 3, kLastRow - 2, 3, true},
+        RowsCase{kLastRow - 3, kLastRow - 2, 100, true}, RowsCase{100, kLastRow, 70000, true},
+        // The held row is the last one: nothing fits above it.
+        RowsCase{kLastRow, 0, 1, false}, RowsCase{kLastRow, kLastRow, 1, false}),
+    [](const ::testing::TestParamInfo<RowsCase>& param) {
+      return "Case" + std::to_string(param.index);
+    });
 
 // Cases for the sheet's last row: what it holds before the insert.
 enum class LastRow { Integer, Text, FormatOnly, ClearedValueWithFormat };
@@ -505,6 +609,20 @@ class NaiveSheet {
     rows.insert(rows.begin() + row, std::map<std::uint32_t, Cell>());
     return true;
   }
+  // All `count` rows or none: refused when a row that would go off the
+  // sheet holds anything.
+  bool InsertRows(std::uint32_t row, std::uint32_t count) {
+    if (row >= rows.size()) return true;
+    for (std::size_t r = row; r < rows.size(); ++r) {
+      if (r + count < kMaxRows) continue;
+      for (const auto& [column, cell] : rows[r]) {
+        if (!cell.IsBlank()) return false;
+      }
+    }
+    rows.insert(rows.begin() + row, count, std::map<std::uint32_t, Cell>());
+    if (rows.size() > kMaxRows) rows.resize(kMaxRows);
+    return true;
+  }
   const Cell* Find(std::uint32_t row, std::uint32_t column) const {
     if (row >= rows.size()) return nullptr;
     const auto found = rows[row].find(column);
@@ -629,12 +747,22 @@ void RunAgainstModel(std::uint32_t seed, std::uint32_t low_row, std::uint32_t ro
           model.Touch(r, c) = Cell();
         }
       }
-    } else if (choice < 92) {
+    } else if (choice < 88) {
       if (model.InsertRow(row)) {
         ASSERT_NO_THROW(grid.InsertRow(row)) << when;
         ++inserted;
       } else {
         ASSERT_THROW(grid.InsertRow(row), Error) << when;
+        ++refused;
+      }
+    } else if (choice < 96) {
+      // Several rows in one go.
+      const std::uint32_t count = below(60);
+      if (model.InsertRows(row, count)) {
+        ASSERT_NO_THROW(grid.InsertRows(row, count)) << when << " count " << count;
+        ++inserted;
+      } else {
+        ASSERT_THROW(grid.InsertRows(row, count), Error) << when << " count " << count;
         ++refused;
       }
     } else {

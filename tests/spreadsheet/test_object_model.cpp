@@ -299,11 +299,9 @@ TEST_F(SheetTest, TextOfMostCharactersFitsAndOneMoreIsRefused) {
   EXPECT_EQ(sheet.grid().Find(8, 8), nullptr);
 }
 
-// Fails at present: the sheet keeps its texts in a growing vector of
-// strings, and a short text lives inside its string object, so the view
-// that Value() returned moves away (is freed) once later texts make the
-// vector grow. Reported; the view is compared by address first so that the
-// test never reads freed memory.
+// A view handed out by Value() must survive later texts, short ones too
+// (which a string keeps inside itself). The view is compared by address
+// first, so that a fault never makes the test read freed memory.
 TEST_F(SheetTest, TextViewStaysValidWhileTheSheetExists) {
   At(1, 1).SetValue(u"kurz");
   At(1, 2).SetValue(std::u16string(100, u'l'));
@@ -493,9 +491,7 @@ TEST_F(SheetTest, InsertWhenTheLastRowHoldsAValueIsRefusedAndChangesNothing) {
   EXPECT_EQ(Column(sheet, 4), (std::vector<std::int32_t>{1, 0, 2, 3}));
 }
 
-// Fails at present: Range::Insert inserts its rows one by one, so when only
-// some of them fit, those are inserted (pushing cells down) before the
-// refusal. Reported.
+// Several rows are inserted all together or not at all.
 TEST_F(SheetTest, InsertOfMoreRowsThanFitIsRefusedAndChangesNothing) {
   At(1, 1).SetValue(1);
   At(2, 1).SetValue(2);
