@@ -1,0 +1,60 @@
+#include "app/OpenDialog.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/file_exists.h"
+#include "platform/path.h"
+
+namespace app {
+namespace {
+
+// Paths are the system's bytes; Qt holds them as text.
+QString QtPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string SystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TOpenDialog::TOpenDialog(QWidget* parent) : QFileDialog(parent) {
+  // Qt's own dialog, because only it lets the close check keep it open.
+  setOption(QFileDialog::DontUseNativeDialog);
+  setAcceptMode(QFileDialog::AcceptOpen);
+  // Neither the file nor its folder needs to exist.
+  setFileMode(QFileDialog::AnyFile);
+}
+
+bool TOpenDialog::Execute() {
+  if (!initial_dir_.empty()) setDirectory(QtPath(initial_dir_));
+  selectFile(QtPath(file_name_));
+  return exec() == QDialog::Accepted;
+}
+
+bool TOpenDialog::Confirm(const std::string& path) {
+  file_name_ = WithDefaultExt(path);
+  bool can_close = true;
+  if (on_can_close_) on_can_close_(this, can_close);
+  return can_close;
+}
+
+void TOpenDialog::accept() {
+  const QStringList chosen = selectedFiles();
+  // A folder is opened, an empty name ignored, as Qt's dialog does it.
+  if (chosen.isEmpty() || QFileInfo(chosen.first()).isDir()) {
+    QFileDialog::accept();
+    return;
+  }
+  // Qt's own accept would emit the name without our default extension.
+  if (Confirm(SystemPath(chosen.first()))) QDialog::accept();
+}
+
+std::string TOpenDialog::WithDefaultExt(const std::string& path) const {
+  if (default_ext_.empty() || !platform::ExtractFileExt(path).empty() ||
+      platform::FileExists(path)) {
+    return path;
+  }
+  return path + '.' + default_ext_;
+}
+
+}  // namespace app

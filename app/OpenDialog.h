@@ -1,0 +1,55 @@
+#pragma once
+// TOpenDialog, the open-file dialog component: Qt's own (non-native) file
+// dialog, held for the program's whole life, that behaves like the open
+// dialog of the program's original platform. A confirmed file runs a close
+// check while the dialog is still open, and the default extension goes only
+// onto a typed name that has none and names no existing file, so the check
+// sees the real name of an existing file.
+
+#include <QFileDialog>
+#include <functional>
+#include <string>
+
+namespace app {
+
+class TOpenDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  // The close check. It runs with can_close true on entry; setting it to
+  // false keeps the dialog open.
+  using CanCloseHandler = std::function<void(QObject* sender, bool& can_close)>;
+
+  explicit TOpenDialog(QWidget* parent);
+
+  // The extension (without its dot) that a typed name without one gets.
+  void SetDefaultExt(std::string ext) { default_ext_ = std::move(ext); }
+  // The folder the dialog opens in; while empty, Qt chooses.
+  const std::string& InitialDir() const { return initial_dir_; }
+  void SetInitialDir(std::string dir) { initial_dir_ = std::move(dir); }
+  // The full path the user last confirmed, also one the close check
+  // refused; it presets the file-name field when the dialog opens next.
+  const std::string& FileName() const { return file_name_; }
+  void SetOnCanClose(CanCloseHandler handler) { on_can_close_ = std::move(handler); }
+
+  // Shows the dialog modally. Returns true when the user confirmed a file
+  // that the close check let through, false when the user cancelled.
+  bool Execute();
+  // What the dialog does when the user confirms `path`: applies the default
+  // extension, takes the result as FileName and runs the close check.
+  // Returns whether the dialog may close.
+  bool Confirm(const std::string& path);
+
+  // Qt calls this when the user confirms the selection.
+  void accept() override;
+
+ private:
+  std::string WithDefaultExt(const std::string& path) const;
+
+  std::string default_ext_;
+  std::string initial_dir_;
+  std::string file_name_;
+  CanCloseHandler on_can_close_;
+};
+
+}  // namespace app

@@ -1,0 +1,318 @@
+#include "app/ZarnMain.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "app/Glyphs.h"
+#include "app/OpenDialog.h"
+#include "app/Prompts.h"
+#include "app/StatusBarX.h"
+#include "platform/ascii.h"
+#include "platform/file_exists.h"
+#include "platform/path.h"
+#include "platform/program_file.h"
+
+namespace app {
+namespace {
+
+// The program's own texts, exactly as the user sees them.
+constexpr const char* kCaption = "ZARN_Tabwerk";
+constexpr const char* kInitialLog = "mmo1";
+constexpr const char* kBannerWhat = "ZARN_Tabwerk \u2013 Logger-Export (CSV) nach Excel 97 (.xls)";
+constexpr const char* kBannerHelp = "Hilfe und Beschreibung: README.md des Programms";
+constexpr const char* kRule = "----------------------------------------------------------------";
+constexpr const char* kLogFile = "Datei: ";
+constexpr const char* kOpenTitle = "zu konvertierende Datei auswählen";
+constexpr const char* kOpenFilter = "CSV-Dateien (*.csv)";
+constexpr const char* kDefaultExt = "csv";
+constexpr const char* kCsvExt = ".csv";
+constexpr const char* kWarningCaption = "Warnung";
+constexpr const char* kWarningText =
+    "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
+
+// The window's design sizes, in pixels at 96 dpi.
+constexpr int kLeft = 164;
+constexpr int kTop = 111;
+constexpr int kClientWidth = 663;
+constexpr int kClientHeight = 335;
+constexpr int kPanelHeight = 33;
+constexpr int kStatusHeight = 19;
+constexpr int kButtonWidth = 85;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonTop = 4;
+constexpr int kFirstButtonLeft = 4;
+constexpr int kGapAfterLoad = 3;   // btnKonv at 92
+constexpr int kGapAfterKonv = 7;   // btnOptionen at 184
+constexpr int kCloseRightGap = 3;  // btnClose keeps it to the panel's right edge
+constexpr int kGlyphSize = 16;
+constexpr int kWindowFontPixels = 11;
+constexpr int kLogFontPixels = 15;
+
+// A few dozen status repaints a second at most.
+constexpr auto kStatusInterval = std::chrono::milliseconds(40);
+
+// "MS Sans Serif" where it is installed, else Liberation Sans, whose widths
+// are those of the fonts that stand in for it.
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "Liberation Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(kWindowFontPixels);
+  return font;
+}
+
+// "Courier New", else its metric twin Liberation Mono.
+QFont LogFont() {
+  QFont font;
+  font.setFamilies({"Courier New", "Liberation Mono"});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(kLogFontPixels);
+  return font;
+}
+
+QPushButton* CreateButton(QWidget* panel, const char* name, const char* caption,
+                          const QIcon& glyph) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), panel);
+  button->setObjectName(name);
+  button->setFixedSize(kButtonWidth, kButtonHeight);
+  button->setIcon(glyph);
+  button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+  return button;
+}
+
+}  // namespace
+
+TfrmZarnKonv::TfrmZarnKonv(StartInfo start, Prompts& prompts,
+                           spreadsheet::ApplicationFactory start_application)
+    : start_(std::move(start)),
+      prompts_(prompts),
+      guard_(prompts, *this,
+             QString::fromStdString(platform::ApplicationTitle(start_.program_file))),
+      engine_(*this, std::move(start_application)) {
+  CreateComponents();
+  LayOutComponents();
+  ConnectHandlers();
+  guard_([this] { FormCreate(this); });
+}
+
+TfrmZarnKonv::~TfrmZarnKonv() = default;
+
+// ---- the window's description ----
+
+void TfrmZarnKonv::CreateComponents() {
+  setObjectName("frmZarnKonv");
+  setWindowTitle(kCaption);
+  setFont(WindowFont());
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  // The frame's corner at the design position, the client area at the
+  // design size, at every start.
+  move(kLeft, kTop);
+  resize(kClientWidth, kClientHeight);
+
+  dlgOpen = new TOpenDialog(this);
+  dlgOpen->setObjectName("dlgOpen");
+  dlgOpen->setWindowTitle(QString::fromUtf8(kOpenTitle));
+  dlgOpen->setNameFilter(kOpenFilter);
+  dlgOpen->setOption(QFileDialog::HideNameFilterDetails);  // shows "CSV-Dateien"
+  dlgOpen->SetDefaultExt(kDefaultExt);
+
+  mmo1 = new QPlainTextEdit(this);
+  mmo1->setObjectName("mmo1");
+  mmo1->setFont(LogFont());
+  mmo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  mmo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  mmo1->setTabChangesFocus(true);  // Tab moves on, as in every other control
+  mmo1->setPlainText(kInitialLog);
+  log_has_lines_ = true;
+
+  pnlTop = new QFrame(this);
+  pnlTop->setObjectName("pnlTop");
+  pnlTop->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  pnlTop->setFixedHeight(kPanelHeight);
+
+  btnClose = CreateButton(pnlTop, "btnClose", "&Beenden", DoorGlyph());
+  btnKonv = CreateButton(pnlTop, "btnKonv", "Konvert", QIcon());
+  btnLoad = CreateButton(pnlTop, "btnLoad", "Datei", OpenFolderGlyph());
+
+  sb1 = new TStatusBarX(this);
+  sb1->setObjectName("sb1");
+  sb1->setFixedHeight(kStatusHeight);
+
+  btnOptionen = CreateButton(pnlTop, "btnOptionen", "Optionen", CogwheelsGlyph());
+}
+
+void TfrmZarnKonv::LayOutComponents() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(pnlTop);
+  column->addWidget(mmo1, 1);
+  column->addWidget(sb1);
+
+  // Positions count from the panel's outer edge, its bevel included.
+  const int bevel = pnlTop->frameWidth();
+  auto* bar = new QHBoxLayout(pnlTop);
+  bar->setContentsMargins(kFirstButtonLeft - bevel, kButtonTop - bevel, kCloseRightGap - bevel, 0);
+  bar->setSpacing(0);
+  bar->addWidget(btnLoad, 0, Qt::AlignTop);
+  bar->addSpacing(kGapAfterLoad);
+  bar->addWidget(btnKonv, 0, Qt::AlignTop);
+  bar->addSpacing(kGapAfterKonv);
+  bar->addWidget(btnOptionen, 0, Qt::AlignTop);
+  bar->addStretch(1);
+  bar->addWidget(btnClose, 0, Qt::AlignTop);
+
+  // The memo first, then the panel: "&Beenden", "Konvert", "Datei", "Optionen".
+  setTabOrder(mmo1, btnClose);
+  setTabOrder(btnClose, btnKonv);
+  setTabOrder(btnKonv, btnLoad);
+  setTabOrder(btnLoad, btnOptionen);
+}
+
+void TfrmZarnKonv::ConnectHandlers() {
+  ConnectClick(btnLoad, &TfrmZarnKonv::btnLoadClick);
+  ConnectClick(btnKonv, &TfrmZarnKonv::btnKonvClick);
+  ConnectClick(btnClose, &TfrmZarnKonv::btnCloseClick);
+  dlgOpen->SetOnCanClose([this](QObject* sender, bool& can_close) {
+    // A check that fails keeps the dialog open.
+    if (!guard_([&] { dlgOpenCanClose(sender, can_close); })) can_close = false;
+  });
+}
+
+void TfrmZarnKonv::ConnectClick(QPushButton* button, void (TfrmZarnKonv::*handler)(QObject*)) {
+  connect(button, &QPushButton::clicked, this,
+          [this, button, handler] { guard_([&] { (this->*handler)(button); }); });
+}
+
+// ---- window events ----
+
+void TfrmZarnKonv::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A spontaneous show is the window manager's restoring, not a showing.
+  if (!event->spontaneous()) guard_([this] { FormShow(this); });
+}
+
+void TfrmZarnKonv::closeEvent(QCloseEvent* event) {
+  // Granted only when the close query allows it and FormClose completes.
+  event->ignore();
+  guard_([&] {
+    bool can_close = true;
+    FormCloseQuery(this, can_close);
+    if (!can_close) return;
+    FormClose(this);
+    event->accept();
+  });
+}
+
+// ---- handlers ----
+
+void TfrmZarnKonv::FormCreate(QObject* /*Sender*/) {
+  FSourceFile.clear();
+  // Only the first argument counts, and only when it names an existing
+  // file; it stays exactly as typed.
+  const std::vector<std::string>& arguments = start_.arguments;
+  if (!arguments.empty() && platform::FileExists(arguments.front())) {
+    FSourceFile = arguments.front();
+  }
+}
+
+void TfrmZarnKonv::FormShow(QObject* /*Sender*/) { btnLoadClick(nullptr); }
+
+void TfrmZarnKonv::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
+  CanClose = btnKonv->isEnabled();
+}
+
+void TfrmZarnKonv::FormClose(QObject* /*Sender*/) { engine_.ReleaseApplication(); }
+
+void TfrmZarnKonv::btnLoadClick(QObject* Sender) {
+  ClearLog();
+  AddLogLine(kBannerWhat);
+  AddLogLine(kBannerHelp);
+  AddLogLine(kRule);
+  AddLogLine("");
+  // Called without a sender at start: a file from the command line is
+  // taken without a dialog.
+  if (FSourceFile.empty() || Sender != nullptr) {
+    if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(FSourceDir);
+    if (prompts_.RunOpenDialog(*dlgOpen)) FSourceFile = dlgOpen->FileName();
+  }
+  AddLogLine(kLogFile);
+  AddLogLine(FSourceFile);
+}
+
+void TfrmZarnKonv::dlgOpenCanClose(QObject* /*Sender*/, bool& CanClose) {
+  const std::string ext = platform::AsciiLowerCase(platform::ExtractFileExt(dlgOpen->FileName()));
+  if (ext == kCsvExt) return;
+  CanClose = prompts_.AskWarning(dlgOpen, kWarningCaption, QString::fromUtf8(kWarningText));
+}
+
+void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
+  SetRunButtonsEnabled(false);
+  try {
+    engine_.RunConversion();
+  } catch (...) {
+    SetRunButtonsEnabled(true);
+    throw;  // to the error box, which thus finds the buttons enabled again
+  }
+  SetRunButtonsEnabled(true);
+}
+
+// The close box's path: closeEvent asks FormCloseQuery.
+void TfrmZarnKonv::btnCloseClick(QObject* /*Sender*/) { close(); }
+
+// ---- the engine's host ----
+
+void TfrmZarnKonv::AddLogLine(const std::string& text) {
+  QTextCursor end(mmo1->document());
+  end.movePosition(QTextCursor::End);
+  if (log_has_lines_) end.insertBlock();
+  end.insertText(QString::fromStdString(text));
+  log_has_lines_ = true;
+  mmo1->setTextCursor(end);
+  mmo1->ensureCursorVisible();
+}
+
+void TfrmZarnKonv::SetStatusText(const std::string& text) {
+  status_text_ = text;
+  const auto now = std::chrono::steady_clock::now();
+  if (text.empty()) {
+    status_shown_at_ = {};  // the next run's first progress shows at once
+    ShowPendingStatus();
+  } else if (now - status_shown_at_ >= kStatusInterval) {
+    status_shown_at_ = now;
+    ShowPendingStatus();
+  }
+}
+
+void TfrmZarnKonv::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TfrmZarnKonv::ShowMessage(const std::string& text) {
+  ShowPendingStatus();  // the box finds the status line where the run stopped
+  prompts_.ShowMessage(this, guard_.application_title(), QString::fromStdString(text));
+}
+
+// ---- helpers ----
+
+void TfrmZarnKonv::SetRunButtonsEnabled(bool enabled) {
+  btnKonv->setEnabled(enabled);
+  btnLoad->setEnabled(btnKonv->isEnabled());
+}
+
+void TfrmZarnKonv::ClearLog() {
+  mmo1->clear();
+  log_has_lines_ = false;
+}
+
+void TfrmZarnKonv::ShowPendingStatus() { sb1->showMessage(QString::fromStdString(status_text_)); }
+
+}  // namespace app

@@ -1,0 +1,113 @@
+#pragma once
+// TfrmZarnKonv, the main window: the log memo, the status line and the four
+// buttons "Datei", "Konvert", "Optionen" and "&Beenden". It owns the
+// conversion engine for its whole life and is the engine's host. Every
+// handler is entered through one HandlerGuard; the modal prompts go through
+// Prompts.
+
+#include <QWidget>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/HandlerGuard.h"
+#include "conversion/engine.h"
+#include "conversion/host.h"
+#include "spreadsheet/automation.h"
+
+class QFrame;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace app {
+
+class Prompts;
+class TOpenDialog;
+class TStatusBarX;
+
+class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
+  Q_OBJECT
+
+ public:
+  // What the program was started with.
+  struct StartInfo {
+    std::string program_file;            // the program file's full path
+    std::vector<std::string> arguments;  // the command line after the program's name
+  };
+
+  // Creates the window, hidden, and takes the file named by the command
+  // line. `start_application` starts the spreadsheet application of a run.
+  TfrmZarnKonv(StartInfo start, Prompts& prompts,
+               spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication);
+  ~TfrmZarnKonv() override;
+
+  // The engine's host: the log, the status line, pending window messages,
+  // the plain message boxes and the two paths.
+  void AddLogLine(const std::string& text) override;
+  void SetStatusText(const std::string& text) override;
+  void ProcessMessages() override;
+  void ShowMessage(const std::string& text) override;
+  std::string SourceFile() const override { return FSourceFile; }
+  std::string TargetDir() const override { return FTargetDir; }
+
+  // Replaces the target directory setting; a run under way saves into the
+  // new one.
+  void SetTargetDir(std::string dir) { FTargetDir = std::move(dir); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void LayOutComponents();
+  void ConnectHandlers();
+  void ConnectClick(QPushButton* button, void (TfrmZarnKonv::*handler)(QObject*));
+
+  void FormCreate(QObject* Sender);
+  void FormShow(QObject* Sender);
+  void FormCloseQuery(QObject* Sender, bool& CanClose);
+  void FormClose(QObject* Sender);
+  void btnLoadClick(QObject* Sender);
+  void btnKonvClick(QObject* Sender);
+  void btnCloseClick(QObject* Sender);
+  void dlgOpenCanClose(QObject* Sender, bool& CanClose);
+
+  // Enables or disables "Konvert", and "Datei" with it.
+  void SetRunButtonsEnabled(bool enabled);
+  void ClearLog();
+  void ShowPendingStatus();
+
+  StartInfo start_;
+  Prompts& prompts_;
+  HandlerGuard guard_;
+
+  // The components in the order of the window's description; Qt owns them
+  // through their parents. The spreadsheet components XlsApp and XlsWb
+  // belong to engine_.
+  TOpenDialog* dlgOpen = nullptr;
+  QPlainTextEdit* mmo1 = nullptr;
+  QFrame* pnlTop = nullptr;
+  QPushButton* btnClose = nullptr;
+  QPushButton* btnKonv = nullptr;
+  QPushButton* btnLoad = nullptr;
+  TStatusBarX* sb1 = nullptr;
+  QPushButton* btnOptionen = nullptr;
+
+  std::string FSourceFile;
+  std::string FSourceDir;
+  std::string FTargetDir;
+
+  conversion::ConversionEngine engine_;
+
+  // An empty memo and one holding a single empty line look alike; this
+  // tells them apart, so that the first line is not preceded by a break.
+  bool log_has_lines_ = false;
+  // The progress text last reported, and when the status line last showed
+  // one: a repaint costs far more than the lines between two reports, so
+  // the line changes only at a rate a person can read.
+  std::string status_text_;
+  std::chrono::steady_clock::time_point status_shown_at_{};
+};
+
+}  // namespace app
