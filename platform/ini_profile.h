@@ -59,7 +59,8 @@ std::size_t GetPrivateProfileStringA(std::string_view section, std::string_view 
 // then the key. A missing file is created (mode 0666 less the umask). New
 // lines end as the file's first line does (CR LF or LF; LF in a file without
 // any), and a last line without a line end gets one before a new line
-// follows it. Every other byte of the file stays as it is.
+// follows it. Every other byte of the file stays as it is. Blanks around
+// `section` and `key` do not count, as on reading.
 //
 // The file is replaced as a whole: the new contents go to a temporary file
 // in the same folder, which is synced and renamed over the file, so the
