@@ -1,0 +1,92 @@
+#include "tests/app/window_test_support.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <filesystem>
+
+#include "app/OpenDialog.h"
+#include "app/StatusBarX.h"
+
+namespace tabwerk::test {
+
+bool ScriptedPrompts::RunOpenDialog(app::TOpenDialog& dialog) {
+  ++open_dialog_runs;
+  if (on_open_dialog) on_open_dialog(dialog);
+  while (!confirmations.empty()) {
+    const std::string name = confirmations.front();
+    confirmations.pop_front();
+    if (name.empty()) return false;
+    if (dialog.Confirm(name)) return true;
+  }
+  return false;
+}
+
+bool ScriptedPrompts::AskWarning(QWidget* /*parent*/, const QString& caption, const QString& text) {
+  warnings.push_back({caption, text});
+  if (warning_answers.empty()) return false;
+  const bool yes = warning_answers.front();
+  warning_answers.pop_front();
+  return yes;
+}
+
+void ScriptedPrompts::ShowMessage(QWidget* /*parent*/, const QString& caption,
+                                  const QString& text) {
+  messages.push_back({caption, text});
+}
+
+void ScriptedPrompts::ShowError(QWidget* /*parent*/, const QString& caption, const QString& text) {
+  errors.push_back({caption, text});
+  if (on_error) on_error();
+}
+
+WindowUnderTest::WindowUnderTest(std::vector<std::string> arguments,
+                                 spreadsheet::ApplicationFactory start_application,
+                                 app::Prompts* other_prompts)
+    : window_(std::make_unique<app::TfrmZarnKonv>(
+          app::TfrmZarnKonv::StartInfo{(target_dir.path() / "ZARN_Tabwerk").string(),
+                                       std::move(arguments)},
+          other_prompts != nullptr ? *other_prompts : prompts, std::move(start_application))) {
+  window_->SetTargetDir(target_dir.path().string());
+}
+
+QPushButton* WindowUnderTest::Button(const char* name) const {
+  return window_->findChild<QPushButton*>(name);
+}
+
+QStringList WindowUnderTest::Log() const {
+  return window_->findChild<QPlainTextEdit*>("mmo1")->toPlainText().split('\n');
+}
+
+QString WindowUnderTest::Status() const {
+  return window_->findChild<app::TStatusBarX*>("sb1")->currentMessage();
+}
+
+void VerifySelectionLog(const QStringList& log, const QString& file) {
+  QCOMPARE(log.size(), 6);
+  QVERIFY2(log[0].startsWith("ZARN_Tabwerk"), qPrintable(log[0]));
+  QVERIFY(!log[1].isEmpty());
+  QCOMPARE(log[2], QString(64, '-'));
+  QCOMPARE(log[3], QString());
+  QCOMPARE(log[4], QString("Datei: "));
+  QCOMPARE(log[5], file);
+}
+
+DuringRun::DuringRun(WindowUnderTest& under_test, std::function<void()> action) {
+  timer_.setInterval(0);
+  QPushButton* konvert = under_test.Button("btnKonv");
+  connect(&timer_, &QTimer::timeout, this, [this, konvert, action = std::move(action)] {
+    if (konvert->isEnabled()) return;
+    ++passes_;
+    action();
+  });
+  timer_.start();
+}
+
+std::string CopyExample(const TempDir& dir, const std::string& example_name,
+                        const std::string& copy_name) {
+  const std::string copy = dir.File(copy_name);
+  std::filesystem::copy_file(std::string(TABWERK_SOURCE_DIR "/examples/") + example_name, copy);
+  return copy;
+}
+
+}  // namespace tabwerk::test

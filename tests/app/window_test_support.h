@@ -1,0 +1,104 @@
+#pragma once
+// What the window tests share: prompts answered from a script, the real
+// main window built for a test, its widgets read by object name, and a way
+// to act while a conversion is under way.
+
+#include <QObject>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Prompts.h"
+#include "app/ZarnMain.h"
+#include "spreadsheet/automation.h"
+#include "tests/support/temp_dir.h"
+
+namespace tabwerk::test {
+
+// The window's prompts answered by the test instead of a user.
+class ScriptedPrompts final : public app::Prompts {
+ public:
+  struct Box {
+    QString caption;
+    QString text;
+  };
+
+  // Each run of the open-file dialog confirms the next names in turn, as a
+  // user who types them, until the close check lets one through; an empty
+  // name, or none left, cancels the dialog.
+  std::deque<std::string> confirmations;
+  // Runs when the open-file dialog opens, before any name is confirmed.
+  std::function<void(app::TOpenDialog&)> on_open_dialog;
+  int open_dialog_runs = 0;
+
+  // The answers to the warning box in turn; "&Nein" once none is left.
+  std::deque<bool> warning_answers;
+  // Runs when the error box would appear.
+  std::function<void()> on_error;
+
+  std::vector<Box> warnings;
+  std::vector<Box> messages;
+  std::vector<Box> errors;
+
+  bool RunOpenDialog(app::TOpenDialog& dialog) override;
+  bool AskWarning(QWidget* parent, const QString& caption, const QString& text) override;
+  void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+
+  int BoxCount() const {
+    return static_cast<int>(warnings.size() + messages.size() + errors.size());
+  }
+};
+
+// The main window as the program makes it, its program file named
+// ZARN_Tabwerk, so its application title is "Zarn_tabwerk". It saves into
+// a folder of its own, target_dir.
+class WindowUnderTest {
+ public:
+  explicit WindowUnderTest(
+      std::vector<std::string> arguments = {},
+      spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication,
+      app::Prompts* prompts = nullptr);
+
+  app::TfrmZarnKonv& window() { return *window_; }
+  QPushButton* Button(const char* name) const;
+  // The log memo's lines.
+  QStringList Log() const;
+  QString Status() const;
+
+  ScriptedPrompts prompts;
+  TempDir target_dir;
+
+ private:
+  std::unique_ptr<app::TfrmZarnKonv> window_;
+};
+
+// The log after a file selection: the two banner lines, the rule, an empty
+// line, "Datei: " and the file. Fails the running test otherwise.
+void VerifySelectionLog(const QStringList& log, const QString& file);
+
+// Calls `action` each time the window processes its pending events while a
+// conversion is under way ("Konvert" disabled): a zero timer stands for
+// input that a user left in the queue.
+class DuringRun : public QObject {
+ public:
+  DuringRun(WindowUnderTest& under_test, std::function<void()> action);
+  // How often the run let pending events through.
+  int passes() const { return passes_; }
+
+ private:
+  QTimer timer_;
+  int passes_ = 0;
+};
+
+// Returns the path of a copy of an example export in `dir`.
+std::string CopyExample(const TempDir& dir, const std::string& example_name,
+                        const std::string& copy_name);
+
+}  // namespace tabwerk::test
