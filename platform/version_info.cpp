@@ -127,8 +127,8 @@ bool GetFileVersionInfoA(std::string_view path, std::uint32_t size, void* data) 
   std::memset(out + block->size(), 0, block->size());
 
   // Every text node gets its copy; the copies never overlap, so the order
-  // does not matter. A list of pending nodes instead of recursion, since a
-  // crafted block can nest thousands of nodes deep.
+  // does not matter. A list of pending nodes, not recursion: how deep a
+  // block nests is up to the file.
   std::vector<Node> pending{*ReadRoot(*block)};
   while (!pending.empty()) {
     const Node node = pending.back();
@@ -160,15 +160,14 @@ bool VerQueryValueA(const void* block, std::string_view sub_block, const void** 
     node = child;
   }
   if (!node) return false;
-  const std::size_t value_bytes = node->value_end - node->value_begin;
   if (node->text) {
-    *value = bytes + AnsiCopyOffset(view.size(), *node);
+    const char* text = bytes + AnsiCopyOffset(view.size(), *node);
+    *value = text;
     if (length)
-      *length =
-          static_cast<std::uint32_t>(std::min<std::size_t>(node->value_length, value_bytes / 2));
+      *length = node->value_length == 0 ? 0 : static_cast<std::uint32_t>(std::strlen(text) + 1);
   } else {
     *value = bytes + node->value_begin;
-    if (length) *length = static_cast<std::uint32_t>(value_bytes);
+    if (length) *length = static_cast<std::uint32_t>(node->value_end - node->value_begin);
   }
   return true;
 }

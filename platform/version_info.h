@@ -27,9 +27,10 @@ bool GetFileVersionInfoA(std::string_view path, std::uint32_t size, void* data);
 // each name matched without regard to letter case (of A to Z); "\" alone
 // is the root. On success points `value` at the node's value and sets
 // `length` (unless null): for a text, its Windows-1252 copy ended by a NUL
-// character and the number of characters the entry stores; for binary data
-// (the root's fixed file info, the translation list), the bytes and their
-// count. Returns false when there is no such node.
+// character and its length in characters with the NUL (0 for an entry that
+// stores no text); for binary data (the root's fixed file info, the
+// translation list), the bytes and their count. Returns false when there is
+// no such node.
 bool VerQueryValueA(const void* block, std::string_view sub_block, const void** value,
                     std::uint32_t* length);
 

@@ -1,4 +1,5 @@
-// Windows-1252 to UTF-16, one character per byte, and UTF-16 to UTF-8.
+// Windows-1252 to UTF-16, one character per byte, back to Windows-1252, and
+// UTF-16 to UTF-8.
 
 #include "platform/windows1252.h"
 
@@ -143,6 +144,26 @@ TEST(Utf16ToUtf8, RoundTripsTheWholeCodePageToItsUtf8Form) {
             "€Š\u0178\u00A0°µÄßäÿ");
   const std::u16string text = u"Größe µm, 5 €, 😀 ‰";
   EXPECT_EQ(Utf16ToUtf8(text), "Größe µm, 5 €, 😀 ‰");
+}
+
+TEST(Utf16ToWindows1252, GivesBackEveryByteOfTheCodePage) {
+  std::string all;
+  for (unsigned byte = 0; byte < 256; ++byte) all += Byte(byte);
+  EXPECT_EQ(Utf16ToWindows1252(Windows1252ToUtf16(all)), all);
+}
+
+TEST(Utf16ToWindows1252, MarksEachCharacterOutsideTheCodePageWithOneQuestionMark) {
+  EXPECT_EQ(Utf16ToWindows1252(u"Größe µm, 5 €"),
+            "Gr\xF6\xDF"
+            "e \xB5m, 5 \x80");
+  // C1 controls other than the five undefined bytes have no byte: 0x80
+  // stands for the euro sign.
+  EXPECT_EQ(Utf16ToWindows1252(u"\u0080\u0081\u009F"), "?\x81?");
+  EXPECT_EQ(Utf16ToWindows1252(u"Ω ≤ \u0100"), "? ? ?");
+  // A surrogate pair is one character; unpaired surrogates are one each.
+  EXPECT_EQ(Utf16ToWindows1252(u"a\U0001F600b"), "a?b");
+  EXPECT_EQ(Utf16ToWindows1252(std::u16string{char16_t{0xDE00}, char16_t{0xD83D}}), "??");
+  EXPECT_EQ(Utf16ToWindows1252(u""), "");
 }
 
 }  // namespace
