@@ -35,7 +35,8 @@ constexpr std::size_t kDataIndex = 5;
 constexpr unsigned char kClass32 = 1, kClass64 = 2;
 constexpr unsigned char kLittleEndian = 1, kBigEndian = 2;
 
-constexpr std::uint32_t kNoBits = 8;                // sh_type of a section without file bytes
+constexpr std::size_t kShName = 0;    // offset of a section header's name, in both classes
+constexpr std::uint32_t kNoBits = 8;  // sh_type of a section without file bytes
 constexpr std::uint64_t kIndexInSection0 = 0xFFFF;  // e_shstrndx: see section 0's sh_link
 
 // Reads byte ranges of one file, refusing any range that is not wholly in it.
@@ -44,7 +45,7 @@ class FileRanges {
   explicit FileRanges(std::string_view path) {
     std::error_code error;
     // Only a regular file: opening a FIFO or a device could block or never end.
-    if (!std::filesystem::is_regular_file(path, error) || error) return;
+    if (!std::filesystem::is_regular_file(path, error)) return;
     size_ = std::filesystem::file_size(path, error);
     if (error) return;
     in_.open(std::filesystem::path(path), std::ios::binary);
@@ -139,7 +140,7 @@ std::optional<std::string> ReadElfSection(std::string_view path, std::string_vie
   if (!names) return std::nullopt;
   for (std::uint64_t index = 0; index < shnum; ++index) {
     const std::string_view sh = section_header(index);
-    if (NameAt(*names, field(sh, 0, 4)) == name) return section_bytes(sh, limit);
+    if (NameAt(*names, field(sh, kShName, 4)) == name) return section_bytes(sh, limit);
   }
   return std::nullopt;
 }
