@@ -1,5 +1,6 @@
 #include "app/OpenDialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,7 +27,9 @@ TOpenDialog::TOpenDialog(QWidget* parent) : QFileDialog(parent) {
 }
 
 bool TOpenDialog::Execute() {
-  if (!initial_dir_.empty()) setDirectory(QtPath(initial_dir_));
+  // Without an initial directory the current one, as the original dialog
+  // does, not the folder that Qt remembers from an earlier program run.
+  setDirectory(initial_dir_.empty() ? QDir::currentPath() : QtPath(initial_dir_));
   selectFile(QtPath(file_name_));
   return exec() == QDialog::Accepted;
 }

@@ -24,7 +24,7 @@ class TOpenDialog : public QFileDialog {
 
   // The extension (without its dot) that a typed name without one gets.
   void SetDefaultExt(std::string ext) { default_ext_ = std::move(ext); }
-  // The folder the dialog opens in; while empty, Qt chooses.
+  // The folder the dialog opens in; while empty, the current directory.
   const std::string& InitialDir() const { return initial_dir_; }
   void SetInitialDir(std::string dir) { initial_dir_ = std::move(dir); }
   // The full path the user last confirmed, also one the close check

@@ -1,0 +1,204 @@
+// The file selection: the close check of the open-file dialog and its
+// warning, the default extension, cancelling, the name that presets the
+// next dialog, and the real dialog and warning box.
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "app/OpenDialog.h"
+#include "tests/app/modal_driver.h"
+#include "tests/app/qt_test_main.h"
+#include "tests/app/window_test_support.h"
+
+using tabwerk::test::ModalDriver;
+using tabwerk::test::TempDir;
+using tabwerk::test::WindowUnderTest;
+
+namespace {
+
+const QString kWarningText =
+    "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
+
+// Types `name` into the real open-file dialog and confirms it.
+void TypeAndOpen(QFileDialog& dialog, const QString& name) {
+  dialog.findChild<QLineEdit*>("fileNameEdit")->setText(name);
+  dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
+}
+
+QAbstractButton* ButtonWithText(QMessageBox& box, const QString& text) {
+  for (QAbstractButton* button : box.buttons()) {
+    if (button->text() == text) return button;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+class FileSelectionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    work_ = std::make_unique<TempDir>();
+    before_ = QDir::currentPath();
+    QDir::setCurrent(Path(""));
+    for (const char* name : {"MESSUNG.CSV", "messung.Csv", "messung.txt", "messung",
+                             "messung.csv.bak", "messung.", "daten.2024/messung"}) {
+      std::filesystem::create_directories(std::filesystem::path(work_->File(name)).parent_path());
+      work_->Write(name, "Logger-Export\r\n");
+    }
+  }
+  void cleanup() {
+    QDir::setCurrent(before_);
+    work_.reset();
+  }
+
+  void closeCheckAsksBeforeANameWithoutCsv_data() {
+    QTest::addColumn<QString>("confirmed");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("answer");     // "&Ja" when true
+    QTest::addColumn<QString>("chosen");  // empty: the dialog stayed open and was cancelled
+    QTest::newRow("MESSUNG.CSV, no question") << "MESSUNG.CSV" << false << false << "MESSUNG.CSV";
+    QTest::newRow("messung.Csv, no question") << "messung.Csv" << false << false << "messung.Csv";
+    QTest::newRow("messung.txt, Ja takes it") << "messung.txt" << true << true << "messung.txt";
+    QTest::newRow("messung.txt, Nein keeps the dialog open")
+        << "messung.txt" << true << false << "";
+    QTest::newRow("existing messung without extension keeps its name")
+        << "messung" << true << true << "messung";
+    QTest::newRow("messung.csv.bak") << "messung.csv.bak" << true << true << "messung.csv.bak";
+    QTest::newRow("messung. ending in a dot") << "messung." << true << true << "messung.";
+    QTest::newRow("no extension in a folder whose name holds a dot")
+        << "daten.2024/messung" << true << true << "daten.2024/messung";
+    QTest::newRow("a new name without extension gets .csv, no question")
+        << "neu" << false << false << "neu.csv";
+    QTest::newRow("a new name ending in a dot gets nothing") << "neu." << true << true << "neu.";
+  }
+  void closeCheckAsksBeforeANameWithoutCsv() {
+    QFETCH(QString, confirmed);
+    QFETCH(bool, asks);
+    QFETCH(bool, answer);
+    QFETCH(QString, chosen);
+    WindowUnderTest under_test;
+    under_test.prompts.confirmations = {work_->File(confirmed.toStdString())};
+    under_test.prompts.warning_answers = {answer};
+
+    under_test.window().show();
+
+    QCOMPARE(under_test.prompts.warnings.size(), std::size_t{asks ? 1u : 0u});
+    if (asks) {
+      QCOMPARE(under_test.prompts.warnings[0].caption, QString("Warnung"));
+      QCOMPARE(under_test.prompts.warnings[0].text, kWarningText);
+    }
+    const QString expected = chosen.isEmpty() ? QString() : Path(chosen);
+    tabwerk::test::VerifySelectionLog(under_test.Log(), expected);
+    QCOMPARE(QString::fromStdString(under_test.window().SourceFile()), expected);
+  }
+
+  void neinLetsTheUserConfirmAnotherFile() {
+    WindowUnderTest under_test;
+    under_test.prompts.confirmations = {work_->File("messung.txt"), work_->File("MESSUNG.CSV")};
+    under_test.prompts.warning_answers = {false};
+
+    under_test.window().show();
+
+    QCOMPARE(under_test.prompts.open_dialog_runs, 1);
+    QCOMPARE(under_test.prompts.warnings.size(), std::size_t{1});
+    tabwerk::test::VerifySelectionLog(under_test.Log(), Path("MESSUNG.CSV"));
+  }
+
+  void dateiOpensTheDialogAgainAndCancellingLogsTheEarlierFile() {
+    const std::string earlier = work_->File("MESSUNG.CSV");
+    WindowUnderTest under_test({earlier});
+    under_test.window().show();
+    QCOMPARE(under_test.prompts.open_dialog_runs, 0);
+
+    QTest::mouseClick(under_test.Button("btnLoad"), Qt::LeftButton);
+
+    QCOMPARE(under_test.prompts.open_dialog_runs, 1);
+    tabwerk::test::VerifySelectionLog(under_test.Log(), QString::fromStdString(earlier));
+    QCOMPARE(under_test.window().SourceFile(), earlier);
+  }
+
+  void theLastConfirmedNameAlsoARefusedOnePresetsTheNextDialog() {
+    WindowUnderTest under_test;
+    under_test.prompts.confirmations = {work_->File("messung.txt")};  // then cancelled
+    under_test.prompts.warning_answers = {false};
+    under_test.window().show();
+    std::string preset;
+    under_test.prompts.on_open_dialog = [&](app::TOpenDialog& dialog) {
+      preset = dialog.FileName();
+    };
+
+    QTest::mouseClick(under_test.Button("btnLoad"), Qt::LeftButton);
+
+    QCOMPARE(preset, work_->File("messung.txt"));
+    QCOMPARE(under_test.window().SourceFile(), std::string());
+  }
+
+  void theRealDialogAndWarningBox() {
+    app::DialogPrompts real;
+    WindowUnderTest under_test({}, spreadsheet::StartApplication, &real);
+    ModalDriver user;
+    user.Then<QFileDialog>([this](QFileDialog& dialog) {
+          QCOMPARE(dialog.objectName(), QString("dlgOpen"));
+          QCOMPARE(dialog.windowTitle(), QString("zu konvertierende Datei auswählen"));
+          QCOMPARE(dialog.findChild<QComboBox*>("fileTypeCombo")->currentText(),
+                   QString("CSV-Dateien"));
+          // No initial directory yet: the current one.
+          QCOMPARE(dialog.directory().absolutePath(), Path(""));
+          TypeAndOpen(dialog, "messung");  // an existing file without extension
+        })
+        .Then<QMessageBox>([](QMessageBox& box) {
+          QCOMPARE(box.windowTitle(), QString("Warnung"));
+          QCOMPARE(box.icon(), QMessageBox::Warning);
+          QCOMPARE(box.text(), kWarningText);
+          QCOMPARE(box.textFormat(), Qt::PlainText);
+          QCOMPARE(box.buttons().size(), 2);
+          QVERIFY(ButtonWithText(box, "&Ja") != nullptr);
+          QVERIFY(ButtonWithText(box, "&Nein") != nullptr);
+          box.close();  // the close box counts as "&Nein"
+        })
+        .Then<QFileDialog>([](QFileDialog& dialog) { TypeAndOpen(dialog, "messung.txt"); })
+        .Then<QMessageBox>([](QMessageBox& box) { ButtonWithText(box, "&Nein")->click(); })
+        .Then<QFileDialog>([](QFileDialog& dialog) {
+          TypeAndOpen(dialog, "fehlt/neu");  // neither the file nor its folder exists
+        });
+
+    under_test.window().show();
+
+    QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
+    tabwerk::test::VerifySelectionLog(under_test.Log(), Path("fehlt/neu.csv"));
+
+    ModalDriver again;
+    again
+        .Then<QFileDialog>([this](QFileDialog& dialog) {
+          // The field holds the last confirmed path, as seen from the folder shown.
+          const QString field = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+          QCOMPARE(dialog.directory().absoluteFilePath(field), Path("fehlt/neu.csv"));
+          TypeAndOpen(dialog, Path("messung.txt"));
+        })
+        .Then<QMessageBox>([](QMessageBox& box) { ButtonWithText(box, "&Ja")->click(); });
+
+    QTest::mouseClick(under_test.Button("btnLoad"), Qt::LeftButton);
+
+    QVERIFY2(again.Done() && again.Failure().isEmpty(), qPrintable(again.Failure()));
+    tabwerk::test::VerifySelectionLog(under_test.Log(), Path("messung.txt"));
+  }
+
+ private:
+  QString Path(const QString& name) const {
+    return QDir::cleanPath(QString::fromStdString(work_->path().string()) + "/" + name);
+  }
+
+  std::unique_ptr<TempDir> work_;
+  QString before_;
+};
+
+TABWERK_QTEST_MAIN(FileSelectionTest)
+#include "test_file_selection.moc"

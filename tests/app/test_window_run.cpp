@@ -1,0 +1,191 @@
+// A conversion from the window: the run state of the buttons, close
+// requests during and after a run, what the log and the status line show,
+// the saved workbook, and runs that end with an error.
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+#include <filesystem>
+
+#include "app/StatusBarX.h"
+#include "spreadsheet/error.h"
+#include "tests/app/qt_test_main.h"
+#include "tests/app/window_test_support.h"
+
+using tabwerk::test::CopyExample;
+using tabwerk::test::DuringRun;
+using tabwerk::test::TempDir;
+using tabwerk::test::WindowUnderTest;
+
+namespace {
+
+const QStringList kSavedRun = {"", "Start ...", "xls-Datei gespeichert.", "fertig."};
+const QString kReadErrorBox =
+    "Datenquelle kann nicht gelesen werden.\n\nIst sie durch ein anderes Programm schon auf ?";
+
+// The ways a user asks the window to close.
+enum class CloseRequest { BeendenButton, CloseBox, CloseCall };
+
+void RequestClose(WindowUnderTest& under_test, CloseRequest request) {
+  switch (request) {
+    case CloseRequest::BeendenButton:
+      QTest::mouseClick(under_test.Button("btnClose"), Qt::LeftButton);
+      break;
+    case CloseRequest::CloseBox: {
+      // What the window manager sends when the close box is clicked.
+      QCloseEvent event;
+      QCoreApplication::sendEvent(under_test.window().windowHandle(), &event);
+      break;
+    }
+    case CloseRequest::CloseCall:
+      under_test.window().close();
+      break;
+  }
+}
+
+bool IsCompoundDocument(const std::string& path) {
+  const std::string bytes = tabwerk::test::ReadFileBytes(path);
+  return bytes.size() >= 4096 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CloseRequest)
+
+class WindowRunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { input_ = std::make_unique<TempDir>(); }
+  void cleanup() { input_.reset(); }
+
+  void dateiAndKonvertAreDisabledOnlyWhileTheRunLasts() {
+    WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")});
+    under_test.window().show();
+    QStringList states_during_run;
+    DuringRun during(under_test, [&] { states_during_run << ButtonStates(under_test); });
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    // The export has 14017 lines; pending events are processed every tenth.
+    QVERIFY2(during.passes() >= 1000, qPrintable(QString::number(during.passes())));
+    states_during_run.removeDuplicates();
+    QCOMPARE(states_during_run, QStringList{"Datei off, Konvert off, Optionen on, Beenden on"});
+    QCOMPARE(ButtonStates(under_test), QString("Datei on, Konvert on, Optionen on, Beenden on"));
+  }
+
+  void closeRequestsDuringARunAreRefusedSilentlyAndGrantedAfterIt_data() {
+    QTest::addColumn<CloseRequest>("request");
+    QTest::newRow("Beenden clicked") << CloseRequest::BeendenButton;
+    QTest::newRow("close box") << CloseRequest::CloseBox;
+    QTest::newRow("close asked by the system") << CloseRequest::CloseCall;
+  }
+  void closeRequestsDuringARunAreRefusedSilentlyAndGrantedAfterIt() {
+    QFETCH(CloseRequest, request);
+    const std::string input = CopyExample(*input_, "messung.csv", "messung.csv");
+    WindowUnderTest under_test({input});
+    under_test.window().show();
+    int refused = 0;
+    DuringRun during(under_test, [&] {
+      if (refused > 0) return;
+      RequestClose(under_test, request);
+      if (under_test.window().isVisible()) ++refused;
+    });
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QCOMPARE(refused, 1);
+    QVERIFY(under_test.window().isVisible());
+    QCOMPARE(under_test.prompts.BoxCount(), 0);
+    // The run went on to its end; the request left no trace in the log.
+    QCOMPARE(under_test.Log().mid(6), kSavedRun);
+    QVERIFY(std::filesystem::exists(under_test.target_dir.File("messung.xls")));
+
+    RequestClose(under_test, request);
+    QVERIFY(!under_test.window().isVisible());
+    QCOMPARE(under_test.prompts.BoxCount(), 0);
+  }
+
+  void logStatusLineAndWorkbookShowWhatTheRunDid() {
+    const std::string input = CopyExample(*input_, "messung.csv", "messung.csv");
+    WindowUnderTest under_test({input});
+    under_test.window().show();
+    QSignalSpy status_changes(under_test.window().findChild<app::TStatusBarX*>("sb1"),
+                              &QStatusBar::messageChanged);
+    QElapsedTimer clock;
+    clock.start();
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    const qint64 elapsed_ms = clock.elapsed();
+
+    const QStringList log = under_test.Log();
+    tabwerk::test::VerifySelectionLog(log.mid(0, 6), QString::fromStdString(input));
+    QCOMPARE(log.mid(6), kSavedRun);
+    QVERIFY(IsCompoundDocument(under_test.target_dir.File("messung.xls")));
+    QCOMPARE(under_test.prompts.BoxCount(), 0);
+
+    // Progress "<file name>,  Zeile <line number>" while reading, empty at the end.
+    QVERIFY(status_changes.size() >= 2);
+    const QRegularExpression progress("^messung\\.csv,  Zeile \\d+0$");
+    for (int i = 0; i + 1 < status_changes.size(); ++i) {
+      const QString text = status_changes[i][0].toString();
+      QVERIFY2(progress.match(text).hasMatch(), qPrintable(text));
+    }
+    QCOMPARE(status_changes.last()[0].toString(), QString());
+    QCOMPARE(under_test.Status(), QString());
+    // At a rate a person can read: the first progress at once, then at most
+    // one every 40 ms, where unpaced there would be 1400.
+    QVERIFY2(status_changes.size() - 2 <= elapsed_ms / 40,
+             qPrintable(QString("%1 changes in %2 ms").arg(status_changes.size()).arg(elapsed_ms)));
+  }
+
+  void aTargetDirectoryChangedDuringTheRunIsTheOneSavedInto() {
+    WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")});
+    under_test.window().show();
+    const TempDir other;
+    DuringRun during(under_test, [&] { under_test.window().SetTargetDir(other.path().string()); });
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QVERIFY(std::filesystem::exists(other.File("messung.xls")));
+    QCOMPARE(under_test.target_dir.Listing(), std::string());
+  }
+
+  void anInputThatCannotBeReadShowsThePlainBoxAndLeavesTheWindowIdle() {
+    const std::string input = CopyExample(*input_, "beispiel.csv", "beispiel.csv");
+    WindowUnderTest under_test({input});
+    under_test.window().show();
+    std::filesystem::remove(input);
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QCOMPARE(under_test.prompts.messages.size(), std::size_t{1});
+    QCOMPARE(under_test.prompts.messages[0].caption, QString("Zarn_tabwerk"));
+    QCOMPARE(under_test.prompts.messages[0].text, kReadErrorBox);
+    QVERIFY(under_test.prompts.errors.empty());
+    QCOMPARE(
+        under_test.Log().mid(6),
+        (QStringList{"", "Start ...",
+                     "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
+    QCOMPARE(ButtonStates(under_test), QString("Datei on, Konvert on, Optionen on, Beenden on"));
+    under_test.window().close();
+    QVERIFY(!under_test.window().isVisible());
+  }
+
+ private:
+  static QString ButtonStates(WindowUnderTest& under_test) {
+    auto state = [&](const char* name) {
+      return under_test.Button(name)->isEnabled() ? QString("on") : QString("off");
+    };
+    return QString("Datei %1, Konvert %2, Optionen %3, Beenden %4")
+        .arg(state("btnLoad"), state("btnKonv"), state("btnOptionen"), state("btnClose"));
+  }
+
+  std::unique_ptr<TempDir> input_;
+};
+
+TABWERK_QTEST_MAIN(WindowRunTest)
+#include "test_window_run.moc"
