@@ -19,4 +19,7 @@ ensure_packages() {
 }
 
 # The packages every build needs.
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev)
+# qt6-translations-l10n gives Qt's own dialogs their German texts; fonts-liberation2
+# stands in, with the same metrics, for the fonts the window asks for.
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
+                qt6-base-dev qt6-translations-l10n fonts-liberation2)
