@@ -33,6 +33,7 @@ FileDescriptorSink::FileDescriptorSink(int fd, std::string path_for_messages,
       capacity_(buffer_size) {}
 
 void FileDescriptorSink::Store(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;  // data may be null then, which memcpy must not see
   if (used_ + size > capacity_) {
     Flush();
     if (size >= capacity_) {  // copying would only cost time

@@ -63,7 +63,7 @@ class LineReader {
     for (std::size_t i = 0; i < utf8.size();) {
       const auto lead = static_cast<unsigned char>(utf8[i]);
       const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-      char32_t cp = length == 1 ? lead : lead & (0x3F >> (length - 1));
+      char32_t cp = length == 1 ? char32_t{lead} : char32_t{lead} & (0x3Fu >> (length - 1));
       if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || i + length > utf8.size())
         Fail("the text is not UTF-8");
       for (std::size_t k = 1; k < length; ++k) {

@@ -128,7 +128,8 @@ TEST(XlsWorkbookStream, OneSharedStringTableForAllSheets) {
   SetText(second, 0, 1, u"Wert");
   const Bytes stream = WriteStream(book.content());
 
-  const BiffRecord& sst = Find(ParseSubstream(stream), kSst);
+  const std::vector<BiffRecord> globals = ParseSubstream(stream);
+  const BiffRecord& sst = Find(globals, kSst);
   EXPECT_EQ(Le32(sst.data, 0), 6u);  // references
   EXPECT_EQ(Le32(sst.data, 4), 3u);  // distinct strings, in order of first use
   EXPECT_EQ(tabwerk::test::Hex(sst.data.subspan(8)),
@@ -253,7 +254,8 @@ TEST(XlsWorkbookStream, DimensionsSpanTheUsedCells) {
   CellGrid& corner = book.AddSheet(u"Tabelle2");
   corner.Touch(kMaxRows - 1, kMaxColumns - 1).SetInteger(1);
   book.AddSheet(u"Tabelle3");
-  const auto sheets = Sheets(WriteStream(book.content()));
+  const Bytes stream = WriteStream(book.content());  // the records point into it
+  const auto sheets = Sheets(stream);
   EXPECT_EQ(tabwerk::test::Hex(Find(sheets[0], kDimensions).data),
             "03 00 00 00 0b 00 00 00 02 00 06 00 00 00");
   EXPECT_EQ(tabwerk::test::Hex(Find(sheets[1], kDimensions).data),
@@ -267,7 +269,8 @@ TEST(XlsWorkbookStream, FormatsAndTheirCellXfs) {
   book.AddSheet(u"Tabelle1");
   book.AddFormat("DD.MM.YYYY hh:mm:ss");
   book.AddFormat("dd/mm/yyyy hh:mm:ss");
-  const auto globals = ParseSubstream(WriteStream(book.content()));
+  const Bytes stream = WriteStream(book.content());  // the records point into it
+  const auto globals = ParseSubstream(stream);
   std::vector<std::uint16_t> format_indices;
   std::vector<std::uint16_t> xf_formats;
   for (const BiffRecord& record : globals) {
