@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <array>
 
 #include "app/Glyphs.h"
 #include "app/OpenDialog.h"
@@ -16,8 +17,10 @@
 #include "app/StatusBarX.h"
 #include "platform/ascii.h"
 #include "platform/file_exists.h"
+#include "platform/file_version.h"
 #include "platform/path.h"
 #include "platform/program_file.h"
+#include "platform/windows1252.h"
 
 namespace app {
 namespace {
@@ -88,7 +91,20 @@ QPushButton* CreateButton(QWidget* panel, const char* name, const char* caption,
   return button;
 }
 
+// The ten key names of the version information, in this order and letter
+// case. "Fileversion", "LegalTradeMarks" and "OriginalFileName" differ in
+// case from the file's keys, which the case-blind lookup does not mind. A
+// table of the module: it lives as long as the program and goes when the
+// module stops.
+const std::array<std::string, 10> VersionInfoKeys = {
+    "CompanyName",     "FileDescription",  "Fileversion", "InternalName",   "LegalCopyright",
+    "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
+
 }  // namespace
+
+std::string GetFileVersionString() {
+  return platform::LookUpFileVersion(platform::ProgramFilePath(), VersionInfoKeys);
+}
 
 TfrmZarnKonv::TfrmZarnKonv(StartInfo start, Prompts& prompts,
                            spreadsheet::ApplicationFactory start_application)
@@ -226,7 +242,12 @@ void TfrmZarnKonv::FormCreate(QObject* /*Sender*/) {
   }
 }
 
-void TfrmZarnKonv::FormShow(QObject* /*Sender*/) { btnLoadClick(nullptr); }
+void TfrmZarnKonv::FormShow(QObject* /*Sender*/) {
+  setWindowTitle(windowTitle() + " (Version " +
+                 QString::fromStdU16String(platform::Windows1252ToUtf16(GetFileVersionString())) +
+                 ")");
+  btnLoadClick(nullptr);
+}
 
 void TfrmZarnKonv::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
   CanClose = btnKonv->isEnabled();

@@ -110,4 +110,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   std::chrono::steady_clock::time_point status_shown_at_{};
 };
 
+// Returns the "FileVersion" text of the running program file's version
+// information (its string table "040704E4", Windows-1252), or an empty text
+// when there is none; reports nothing.
+std::string GetFileVersionString();
+
 }  // namespace app
