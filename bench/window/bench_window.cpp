@@ -1,0 +1,155 @@
+// A conversion started from the window ("Konvert" clicked) beside the same
+// conversion by the tabwerk-convert program and by its command called in
+// this process, on the typical export and on a large one. The window runs
+// under the display of DISPLAY (Xvfb, say), else on Qt's offscreen platform.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "app/Prompts.h"
+#include "app/ZarnMain.h"
+#include "bench/conversion/export_generator.h"
+#include "cli/convert_command.h"
+
+extern char** environ;
+
+namespace tabwerk::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& WorkDir() {
+  static const fs::path dir = [] {
+    fs::path path =
+        fs::temp_directory_path() / ("tabwerk-bench-window-" + std::to_string(getpid()));
+    fs::create_directories(path / "out");
+    return path;
+  }();
+  return dir;
+}
+
+std::string ExportFile(const ExportShape& shape) {
+  static std::map<std::pair<int, int>, std::string> files;
+  const auto key = std::make_pair(shape.series, shape.points);
+  if (auto found = files.find(key); found != files.end()) return found->second;
+  const std::string path = (WorkDir() / ("export-" + std::to_string(shape.series) + "x" +
+                                         std::to_string(shape.points) + ".csv"))
+                               .string();
+  WriteExport(path, shape);
+  return files.emplace(key, path).first->second;
+}
+
+ExportShape ShapeOf(const benchmark::State& state) {
+  return ExportShape{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                     Order::LatestFirst};
+}
+
+// Nobody answers: these runs show no prompt.
+class NoPrompts final : public app::Prompts {
+ public:
+  bool RunOpenDialog(app::TOpenDialog&) override { return false; }
+  bool AskWarning(QWidget*, const QString&, const QString&) override { return false; }
+  void ShowMessage(QWidget*, const QString&, const QString&) override {}
+  void ShowError(QWidget*, const QString&, const QString&) override {}
+};
+
+class NullBuffer final : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return c; }
+};
+
+void BM_WindowKonvert(benchmark::State& state) {
+  const std::string input = ExportFile(ShapeOf(state));
+  NoPrompts prompts;
+  app::TfrmZarnKonv window({(WorkDir() / "ZARN_Tabwerk").string(), {input}}, prompts);
+  window.SetTargetDir((WorkDir() / "out").string());
+  window.show();
+  QApplication::processEvents();
+  QPushButton* konvert = window.findChild<QPushButton*>("btnKonv");
+  for (auto _ : state) konvert->click();
+  window.close();
+}
+
+// Runs the tabwerk-convert program on `input`, its log going nowhere.
+void RunConvertProgram(const std::string& input) {
+  const std::string program = TABWERK_BIN_DIR "/tabwerk-convert";
+  std::vector<std::string> args = {program, "-o", (WorkDir() / "out").string(), "--", input};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("tabwerk-convert failed on " + input);
+  }
+}
+
+void BM_ConvertProgram(benchmark::State& state) {
+  const std::string input = ExportFile(ShapeOf(state));
+  for (auto _ : state) RunConvertProgram(input);
+}
+
+void BM_ConvertCommand(benchmark::State& state) {
+  const std::string input = ExportFile(ShapeOf(state));
+  NullBuffer null;
+  std::ostream out(&null);
+  std::ostream err(&null);
+  for (auto _ : state) {
+    cli::RunConvertCommand({"-o", (WorkDir() / "out").string(), "--", input}, {out, err, false});
+  }
+}
+
+// {series, points per series}: the typical export and a large one.
+void Shapes(benchmark::internal::Benchmark* bench) {
+  bench->Args({8, 5000});
+  bench->Args({250, 10000});
+}
+
+BENCHMARK(BM_ConvertProgram)
+    ->Apply(Shapes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_ConvertCommand)
+    ->Apply(Shapes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(BM_WindowKonvert)
+    ->Apply(Shapes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+
+}  // namespace
+}  // namespace tabwerk::bench
+
+int main(int argc, char** argv) {
+  if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(tabwerk::bench::WorkDir());
+  return 0;
+}
