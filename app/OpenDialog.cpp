@@ -1,22 +1,13 @@
 #include "app/OpenDialog.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
+#include "app/QtPath.h"
 #include "platform/file_exists.h"
 #include "platform/path.h"
 
 namespace app {
-namespace {
-
-// Paths are the system's bytes; Qt holds them as text.
-QString QtPath(const std::string& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path));
-}
-std::string SystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-}  // namespace
 
 TOpenDialog::TOpenDialog(QWidget* parent) : QFileDialog(parent) {
   // Qt's own dialog, because only it lets the close check keep it open.

@@ -1,10 +1,101 @@
 #include "app/Optionen.h"
 
-namespace app {
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
 
-TfrmOptionen::TfrmOptionen(QWidget* parent) : QDialog(parent) {
+#include "app/DirectoryEdit.h"
+#include "app/HandlerGuard.h"
+#include "app/QtPath.h"
+#include "app/WindowFont.h"
+
+namespace app {
+namespace {
+
+// The dialog's design sizes, in pixels at 96 dpi.
+constexpr int kLeft = 595;
+constexpr int kTop = 281;
+constexpr int kClientWidth = 349;
+constexpr int kClientHeight = 97;
+constexpr QPoint kSourceLabelAt{12, 12};
+constexpr QPoint kTargetLabelAt{12, 44};
+constexpr int kLabelHeight = 13;
+constexpr QRect kSourceField{76, 8, 271, 21};
+constexpr QRect kTargetField{76, 40, 271, 21};
+constexpr QRect kBackButton{286, 67, 60, 25};
+
+// A label as wide as its text: the design widths cut the texts off in the
+// fonts that stand in for "MS Sans Serif".
+QLabel* CreateLabel(QWidget* dialog, const char* name, const char* caption, QPoint at) {
+  auto* label = new QLabel(caption, dialog);
+  label->setObjectName(name);
+  label->setGeometry(QRect(at, QSize(label->sizeHint().width(), kLabelHeight)));
+  return label;
+}
+
+}  // namespace
+
+TfrmOptionen::TfrmOptionen(QWidget* parent, Prompts& prompts, HandlerGuard& guard)
+    : QDialog(parent), guard_(guard) {
   setObjectName("frmOptionen");
   setWindowTitle("Optionen");
+  // A fixed dialog frame: a close box, no minimize or maximize box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFont(WindowFont());
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  // Placed once; where the user moves it, it stays for later openings.
+  move(kLeft, kTop);
+  setFixedSize(kClientWidth, kClientHeight);
+  CreateComponents(prompts);
 }
+
+void TfrmOptionen::CreateComponents(Prompts& prompts) {
+  lbl1 = CreateLabel(this, "lbl1", "Datenquelle", kSourceLabelAt);
+
+  btnBack = new QPushButton(QString::fromUtf8("&Zurück"), this);
+  btnBack->setObjectName("btnBack");
+  btnBack->setGeometry(kBackButton);
+  // Neither a default button: Enter in a field does not close the dialog.
+  btnBack->setAutoDefault(false);
+  connect(btnBack, &QPushButton::clicked, this,
+          [this] { guard_([this] { btnBackClick(btnBack); }); });
+
+  lbl2 = CreateLabel(this, "lbl2", "Datenziel", kTargetLabelAt);
+
+  edDatenZiel = new TDirectoryEdit(this, prompts, guard_);
+  edDatenZiel->setObjectName("edDatenZiel");
+  edDatenZiel->setGeometry(kTargetField);
+
+  edDatenQuelle = new TDirectoryEdit(this, prompts, guard_);
+  edDatenQuelle->setObjectName("edDatenQuelle");
+  edDatenQuelle->setGeometry(kSourceField);
+
+  // The button first, so it has the focus when the dialog first opens.
+  setTabOrder(btnBack, edDatenZiel);
+  setTabOrder(edDatenZiel, edDatenQuelle);
+}
+
+void TfrmOptionen::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A spontaneous show is the window manager's restoring, not a showing.
+  if (!event->spontaneous()) guard_([this] { FormShow(this); });
+}
+
+void TfrmOptionen::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) return;
+  QDialog::keyPressEvent(event);
+}
+
+void TfrmOptionen::FormShow(QObject* /*Sender*/) {
+  edDatenZiel->setText(QtPath(edDatenZiel->InitialDir()));
+  edDatenQuelle->setText(QtPath(edDatenQuelle->InitialDir()));
+}
+
+// The close box's path; it ends the modal run.
+void TfrmOptionen::btnBackClick(QObject* /*Sender*/) { close(); }
 
 }  // namespace app

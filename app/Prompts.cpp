@@ -1,9 +1,11 @@
 #include "app/Prompts.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "app/OpenDialog.h"
+#include "app/QtPath.h"
 
 namespace app {
 namespace {
@@ -17,6 +19,21 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, co
 }  // namespace
 
 bool DialogPrompts::RunOpenDialog(TOpenDialog& dialog) { return dialog.Execute(); }
+
+std::optional<std::string> DialogPrompts::ChooseFolder(QWidget* parent,
+                                                       const std::string& start_folder) {
+  // Qt's own chooser: it has the new-folder button on every desktop, and it
+  // starts exactly in the folder it is given.
+  QFileDialog chooser(parent);
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.setFileMode(QFileDialog::Directory);
+  chooser.setOption(QFileDialog::ShowDirsOnly);
+  chooser.setDirectory(QtPath(start_folder));
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return SystemPath(chooser.selectedFiles().first());
+}
 
 bool DialogPrompts::AskWarning(QWidget* parent, const QString& caption, const QString& text) {
   QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parent);

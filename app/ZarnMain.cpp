@@ -10,14 +10,20 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <array>
+#include <stdexcept>
 
+#include "app/DirectoryEdit.h"
 #include "app/Glyphs.h"
 #include "app/OpenDialog.h"
+#include "app/Optionen.h"
 #include "app/Prompts.h"
+#include "app/QtPath.h"
 #include "app/StatusBarX.h"
+#include "app/WindowFont.h"
 #include "platform/ascii.h"
 #include "platform/file_exists.h"
 #include "platform/file_version.h"
+#include "platform/ini_profile.h"
 #include "platform/path.h"
 #include "platform/program_file.h"
 #include "platform/windows1252.h"
@@ -40,6 +46,16 @@ constexpr const char* kWarningCaption = "Warnung";
 constexpr const char* kWarningText =
     "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
 
+// The settings file: beside the program file, one section, two keys. The
+// source directory's key is written in one case and looked up in another;
+// names match whatever their case.
+constexpr const char* kSettingsExt = ".ini";
+constexpr const char* kSettingsSection = "Allgemein";
+constexpr const char* kSourceDirKey = "DatenQuelle";
+constexpr const char* kSourceDirLookup = "Datenquelle";
+constexpr const char* kTargetDirKey = "DatenZiel";
+constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
+
 // The window's design sizes, in pixels at 96 dpi.
 constexpr int kLeft = 164;
 constexpr int kTop = 111;
@@ -55,21 +71,10 @@ constexpr int kGapAfterLoad = 3;   // btnKonv at 92
 constexpr int kGapAfterKonv = 7;   // btnOptionen at 184
 constexpr int kCloseRightGap = 3;  // btnClose keeps it to the panel's right edge
 constexpr int kGlyphSize = 16;
-constexpr int kWindowFontPixels = 11;
 constexpr int kLogFontPixels = 15;
 
 // A few dozen status repaints a second at most.
 constexpr auto kStatusInterval = std::chrono::milliseconds(40);
-
-// "MS Sans Serif" where it is installed, else Liberation Sans, whose widths
-// are those of the fonts that stand in for it.
-QFont WindowFont() {
-  QFont font;
-  font.setFamilies({"MS Sans Serif", "Liberation Sans"});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(kWindowFontPixels);
-  return font;
-}
 
 // "Courier New", else its metric twin Liberation Mono.
 QFont LogFont() {
@@ -100,6 +105,26 @@ const std::array<std::string, 10> VersionInfoKeys = {
     "CompanyName",     "FileDescription",  "Fileversion", "InternalName",   "LegalCopyright",
     "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
 
+// The program file's path with the extension ".ini".
+std::string SettingsFile(const std::string& program_file) {
+  return platform::ChangeFileExt(program_file, kSettingsExt);
+}
+
+std::string ReadSetting(const std::string& file, const char* key, const std::string& default_dir) {
+  std::array<char, platform::kProfileStringBufferSize> buffer{};
+  const std::size_t length =
+      platform::GetPrivateProfileStringA(kSettingsSection, key, default_dir, buffer, file);
+  return std::string(buffer.data(), length);
+}
+
+// Raises the error that stops the close when the write is refused.
+void WriteSetting(const std::string& file, const char* key, const std::string& value) {
+  if (platform::WritePrivateProfileStringA(kSettingsSection, key, value, file)) return;
+  std::string message = kCannotWrite;
+  message.replace(message.find("%s"), 2, file);
+  throw std::runtime_error(message);
+}
+
 }  // namespace
 
 std::string GetFileVersionString() {
@@ -117,6 +142,9 @@ TfrmZarnKonv::TfrmZarnKonv(StartInfo start, Prompts& prompts,
   LayOutComponents();
   ConnectHandlers();
   guard_([this] { FormCreate(this); });
+  // The program's second window, created after the main window's creation
+  // has ended, as at the original's start.
+  frmOptionen = new TfrmOptionen(this, prompts_, guard_);
 }
 
 TfrmZarnKonv::~TfrmZarnKonv() = default;
@@ -198,6 +226,7 @@ void TfrmZarnKonv::LayOutComponents() {
 void TfrmZarnKonv::ConnectHandlers() {
   ConnectClick(btnLoad, &TfrmZarnKonv::btnLoadClick);
   ConnectClick(btnKonv, &TfrmZarnKonv::btnKonvClick);
+  ConnectClick(btnOptionen, &TfrmZarnKonv::btnOptionenClick);
   ConnectClick(btnClose, &TfrmZarnKonv::btnCloseClick);
   dlgOpen->SetOnCanClose([this](QObject* sender, bool& can_close) {
     // A check that fails keeps the dialog open.
@@ -243,6 +272,7 @@ void TfrmZarnKonv::FormCreate(QObject* /*Sender*/) {
 }
 
 void TfrmZarnKonv::FormShow(QObject* /*Sender*/) {
+  LoadSettings();
   setWindowTitle(windowTitle() + " (Version " +
                  QString::fromStdU16String(platform::Windows1252ToUtf16(GetFileVersionString())) +
                  ")");
@@ -253,7 +283,12 @@ void TfrmZarnKonv::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
   CanClose = btnKonv->isEnabled();
 }
 
-void TfrmZarnKonv::FormClose(QObject* /*Sender*/) { engine_.ReleaseApplication(); }
+// A save that fails ends this with its error, which keeps the window open;
+// the next close finds nothing to release and tries the save again.
+void TfrmZarnKonv::FormClose(QObject* /*Sender*/) {
+  engine_.ReleaseApplication();
+  SaveSettings();
+}
 
 void TfrmZarnKonv::btnLoadClick(QObject* Sender) {
   ClearLog();
@@ -288,6 +323,23 @@ void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
   SetRunButtonsEnabled(true);
 }
 
+// Also during a run, which waits until the dialog is closed and then saves
+// into the target directory chosen there.
+void TfrmZarnKonv::btnOptionenClick(QObject* /*Sender*/) {
+  frmOptionen->edDatenQuelle->SetInitialDir(FSourceDir);
+  frmOptionen->edDatenZiel->SetInitialDir(FTargetDir);
+  frmOptionen->exec();  // however it was closed, the texts count
+  // Compared as the fields hold them, so that a path that is no valid UTF-8
+  // counts as unchanged when the user left it alone.
+  const QString source = frmOptionen->edDatenQuelle->text();
+  if (source != QtPath(FSourceDir)) {
+    FSourceDir = SystemPath(source);
+    dlgOpen->SetInitialDir(FSourceDir);
+  }
+  const QString target = frmOptionen->edDatenZiel->text();
+  if (target != QtPath(FTargetDir)) FTargetDir = SystemPath(target);
+}
+
 // The close box's path: closeEvent asks FormCloseQuery.
 void TfrmZarnKonv::btnCloseClick(QObject* /*Sender*/) { close(); }
 
@@ -320,6 +372,21 @@ void TfrmZarnKonv::ProcessMessages() { QCoreApplication::processEvents(); }
 void TfrmZarnKonv::ShowMessage(const std::string& text) {
   ShowPendingStatus();  // the box finds the status line where the run stopped
   prompts_.ShowMessage(this, guard_.application_title(), QString::fromStdString(text));
+}
+
+// ---- the settings file ----
+
+void TfrmZarnKonv::LoadSettings() {
+  const std::string file = SettingsFile(start_.program_file);
+  const std::string default_dir = platform::ExtractFilePath(start_.program_file);
+  FSourceDir = ReadSetting(file, kSourceDirLookup, default_dir);
+  FTargetDir = ReadSetting(file, kTargetDirKey, default_dir);
+}
+
+void TfrmZarnKonv::SaveSettings() {
+  const std::string file = SettingsFile(start_.program_file);
+  WriteSetting(file, kSourceDirKey, FSourceDir);
+  WriteSetting(file, kTargetDirKey, FTargetDir);
 }
 
 // ---- helpers ----

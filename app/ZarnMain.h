@@ -22,6 +22,7 @@ class QPushButton;
 namespace app {
 
 class Prompts;
+class TfrmOptionen;
 class TOpenDialog;
 class TStatusBarX;
 
@@ -36,7 +37,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   };
 
   // Creates the window, hidden, and takes the file named by the command
-  // line. `start_application` starts the spreadsheet application of a run.
+  // line; then creates the options dialog, hidden. `start_application`
+  // starts the spreadsheet application of a run. The settings file lies
+  // beside `start.program_file`.
   TfrmZarnKonv(StartInfo start, Prompts& prompts,
                spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication);
   ~TfrmZarnKonv() override;
@@ -70,8 +73,13 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void FormClose(QObject* Sender);
   void btnLoadClick(QObject* Sender);
   void btnKonvClick(QObject* Sender);
+  void btnOptionenClick(QObject* Sender);
   void btnCloseClick(QObject* Sender);
   void dlgOpenCanClose(QObject* Sender, bool& CanClose);
+
+  // The two settings from and into the settings file beside the program.
+  void LoadSettings();
+  void SaveSettings();
 
   // Enables or disables "Konvert", and "Datei" with it.
   void SetRunButtonsEnabled(bool enabled);
@@ -93,6 +101,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   QPushButton* btnLoad = nullptr;
   TStatusBarX* sb1 = nullptr;
   QPushButton* btnOptionen = nullptr;
+
+  // The options dialog, the window's child so that it goes with it.
+  TfrmOptionen* frmOptionen = nullptr;
 
   std::string FSourceFile;
   std::string FSourceDir;

@@ -1,5 +1,6 @@
 // ZARN_Tabwerk's entry point: Qt with German texts in its own dialogs, the
-// main window, then the options dialog, hidden, and the message loop.
+// main window (which creates the options dialog, hidden) and the message
+// loop.
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Optionen.h"
 #include "app/Prompts.h"
 #include "app/ZarnMain.h"
 #include "platform/program_file.h"
@@ -35,7 +35,6 @@ int main(int argc, char** argv) {
 
   app::DialogPrompts prompts;
   app::TfrmZarnKonv frmZarnKonv({program_file, arguments}, prompts);
-  app::TfrmOptionen frmOptionen(&frmZarnKonv);
   frmZarnKonv.show();
   return QApplication::exec();
 }

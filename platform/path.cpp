@@ -23,6 +23,10 @@ std::string ExtractFileName(std::string_view path) {
   return std::string(path.substr(LastComponentStart(path)));
 }
 
+std::string ExtractFilePath(std::string_view path) {
+  return std::string(path.substr(0, LastComponentStart(path)));
+}
+
 std::string ExtractFileExt(std::string_view path) {
   const std::size_t dot = ExtensionDot(path);
   return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));

@@ -17,6 +17,10 @@ std::string ExtractFileName(std::string_view path);
 // empty when the last component has no ".".
 std::string ExtractFileExt(std::string_view path);
 
+// Returns the path up to and including its last "/" (empty when there is
+// none): the folder of a file, with its trailing "/".
+std::string ExtractFilePath(std::string_view path);
+
 // Replaces the extension of the last component by `ext`, or appends `ext`
 // when the component has none.
 std::string ChangeFileExt(std::string_view path, std::string_view ext);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -62,6 +63,7 @@ ExportShape ShapeOf(const benchmark::State& state) {
 class NoPrompts final : public app::Prompts {
  public:
   bool RunOpenDialog(app::TOpenDialog&) override { return false; }
+  std::optional<std::string> ChooseFolder(QWidget*, const std::string&) override { return {}; }
   bool AskWarning(QWidget*, const QString&, const QString&) override { return false; }
   void ShowMessage(QWidget*, const QString&, const QString&) override {}
   void ShowError(QWidget*, const QString&, const QString&) override {}
@@ -76,8 +78,8 @@ void BM_WindowKonvert(benchmark::State& state) {
   const std::string input = ExportFile(ShapeOf(state));
   NoPrompts prompts;
   app::TfrmZarnKonv window({(WorkDir() / "ZARN_Tabwerk").string(), {input}}, prompts);
+  window.show();  // loads the settings: the target directory after it
   window.SetTargetDir((WorkDir() / "out").string());
-  window.show();
   QApplication::processEvents();
   QPushButton* konvert = window.findChild<QPushButton*>("btnKonv");
   for (auto _ : state) konvert->click();

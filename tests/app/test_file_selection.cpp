@@ -150,7 +150,7 @@ class FileSelectionTest : public QObject {
           QCOMPARE(dialog.windowTitle(), QString("zu konvertierende Datei auswählen"));
           QCOMPARE(dialog.findChild<QComboBox*>("fileTypeCombo")->currentText(),
                    QString("CSV-Dateien"));
-          // No initial directory yet: the current one.
+          // An empty source directory gives no initial directory: the current one.
           QCOMPARE(dialog.directory().absolutePath(), Path(""));
           TypeAndOpen(dialog, "messung");  // an existing file without extension
         })
@@ -169,6 +169,7 @@ class FileSelectionTest : public QObject {
         .Then<QFileDialog>([](QFileDialog& dialog) {
           TypeAndOpen(dialog, "fehlt/neu");  // neither the file nor its folder exists
         });
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\nDatenQuelle=\n");
 
     under_test.window().show();
 

@@ -21,6 +21,15 @@ bool ScriptedPrompts::RunOpenDialog(app::TOpenDialog& dialog) {
   return false;
 }
 
+std::optional<std::string> ScriptedPrompts::ChooseFolder(QWidget* /*parent*/,
+                                                         const std::string& start_folder) {
+  folder_starts.push_back(start_folder);
+  if (folder_answers.empty()) return std::nullopt;
+  std::optional<std::string> answer = folder_answers.front();
+  folder_answers.pop_front();
+  return answer;
+}
+
 bool ScriptedPrompts::AskWarning(QWidget* /*parent*/, const QString& caption, const QString& text) {
   warnings.push_back({caption, text});
   if (warning_answers.empty()) return false;

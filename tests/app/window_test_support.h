@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ class ScriptedPrompts final : public app::Prompts {
   std::function<void(app::TOpenDialog&)> on_open_dialog;
   int open_dialog_runs = 0;
 
+  // The folder chooser's answers in turn, each a folder or nothing for a
+  // cancel; a cancel once none is left. The folders it started in.
+  std::deque<std::optional<std::string>> folder_answers;
+  std::vector<std::string> folder_starts;
+
   // The answers to the warning box in turn; "&Nein" once none is left.
   std::deque<bool> warning_answers;
   // Runs when the error box would appear.
@@ -47,6 +53,8 @@ class ScriptedPrompts final : public app::Prompts {
   std::vector<Box> errors;
 
   bool RunOpenDialog(app::TOpenDialog& dialog) override;
+  std::optional<std::string> ChooseFolder(QWidget* parent,
+                                          const std::string& start_folder) override;
   bool AskWarning(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
   void ShowError(QWidget* parent, const QString& caption, const QString& text) override;

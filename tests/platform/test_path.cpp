@@ -59,6 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
       return "Case" + std::to_string(param.index);
     });
 
+// The folder of a file, as the settings' default directory is made from the
+// program file: its trailing "/" always kept.
+TEST(ExtractFilePath, KeepsEverythingUpToAndIncludingTheLastSlash) {
+  EXPECT_EQ(ExtractFilePath("/opt/zarn/ZARN_Tabwerk"), "/opt/zarn/");
+  EXPECT_EQ(ExtractFilePath("/ZARN_Tabwerk"), "/");
+  EXPECT_EQ(ExtractFilePath("/da.ten/"), "/da.ten/");
+  EXPECT_EQ(ExtractFilePath("C:ZARN_Tabwerk"), "");
+  EXPECT_EQ(ExtractFilePath(""), "");
+}
+
 struct JoinCase {
   const char* dir;
   const char* name;
