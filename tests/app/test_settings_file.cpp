@@ -1,0 +1,207 @@
+// The settings file beside the program: the two directories read when the
+// window is first shown and written when it closes, the defaults, what the
+// file's other content keeps, and a file that cannot be written.
+
+#include <QTest>
+#include <filesystem>
+#include <string>
+
+#include "app/OpenDialog.h"
+#include "tests/app/qt_test_main.h"
+#include "tests/app/window_test_support.h"
+
+using tabwerk::test::ReadFileBytes;
+using tabwerk::test::ScriptedPrompts;
+using tabwerk::test::TempDir;
+using tabwerk::test::WindowUnderTest;
+
+namespace {
+
+// The folder of the window's program file, as the default directory.
+std::string ProgramFolder(const WindowUnderTest& under_test) {
+  return under_test.target_dir.path().string() + "/";
+}
+
+std::string SettingsFile(const WindowUnderTest& under_test) {
+  return under_test.target_dir.File("ZARN_Tabwerk.ini");
+}
+
+// The source directory as the first file selection uses it.
+std::string SourceDirAtStart(WindowUnderTest& under_test) {
+  std::string initial_dir;
+  under_test.prompts.on_open_dialog = [&](app::TOpenDialog& dialog) {
+    initial_dir = dialog.InitialDir();
+  };
+  under_test.window().show();
+  under_test.prompts.on_open_dialog = nullptr;
+  return initial_dir;
+}
+
+}  // namespace
+
+class SettingsFileTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void withoutAFileBothAreTheProgramFolderAndClosingCreatesIt() {
+    WindowUnderTest under_test;
+    const std::string folder = ProgramFolder(under_test);
+
+    QCOMPARE(SourceDirAtStart(under_test), folder);
+    QCOMPARE(under_test.window().TargetDir(), folder);
+    QVERIFY(!std::filesystem::exists(SettingsFile(under_test)));
+
+    under_test.window().close();
+
+    QVERIFY(!under_test.window().isVisible());
+    QCOMPARE(ReadFileBytes(SettingsFile(under_test)),
+             "[Allgemein]\nDatenQuelle=" + folder + "\nDatenZiel=" + folder + "\n");
+  }
+
+  void theFileIsReadAsWritten_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("source_dir");  // "*" for the program folder
+    QTest::addColumn<QString>("target_dir");
+
+    QTest::newRow("both keys as written") << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n"
+                                          << "/q"
+                                          << "/z";
+    QTest::newRow("the source key in the case it is looked up in")
+        << "[Allgemein]\nDatenquelle=/q\n"
+        << "/q"
+        << "*";
+    QTest::newRow("keys in upper case") << "[Allgemein]\nDATENQUELLE=/q\nDATENZIEL=/z\n"
+                                        << "/q"
+                                        << "/z";
+    QTest::newRow("the section line in upper case") << "[ALLGEMEIN]\ndatenziel=/z\n"
+                                                    << "*"
+                                                    << "/z";
+    QTest::newRow("a value in quotation marks") << "[Allgemein]\nDatenQuelle=\"/mit blank/\"\n"
+                                                << "/mit blank/"
+                                                << "*";
+    QTest::newRow("blanks around a value") << "[Allgemein]\nDatenZiel =  \t/z/  \r\n"
+                                           << "*"
+                                           << "/z/";
+    QTest::newRow("an empty value stays empty, no default")
+        << "[Allgemein]\nDatenQuelle=\nDatenZiel=\n"
+        << ""
+        << "";
+    QTest::newRow("the keys in another section do not count")
+        << "[Andere]\nDatenQuelle=/q\nDatenZiel=/z\n"
+        << "*"
+        << "*";
+    QTest::newRow("Windows line ends") << "[Allgemein]\r\nDatenQuelle=C:\\Daten\r\n"
+                                       << "C:\\Daten"
+                                       << "*";
+  }
+  void theFileIsReadAsWritten() {
+    QFETCH(QString, file);
+    QFETCH(QString, source_dir);
+    QFETCH(QString, target_dir);
+    WindowUnderTest under_test;
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", file.toStdString());
+    auto expected = [&](const QString& value) {
+      return value == "*" ? ProgramFolder(under_test) : value.toStdString();
+    };
+
+    QCOMPARE(SourceDirAtStart(under_test), expected(source_dir));
+    QCOMPARE(under_test.window().TargetDir(), expected(target_dir));
+  }
+
+  void aSaveChangesOnlyTheTwoValues_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");  // "*" stands for the program folder
+
+    QTest::newRow("a key in other case replaced in place, the other added after it")
+        << "[allgemein]\ndatenziel=/alt\n"
+        << "[allgemein]\ndatenziel=/neu\nDatenQuelle=*\n";
+    QTest::newRow("other sections, keys, comments and line ends stay byte for byte")
+        << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
+           "Datenquelle = \"/q\"\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/alt\r\n; Ende\r\n"
+           "\r\n[Zuletzt]\r\nDatei=a.csv"
+        << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
+           "Datenquelle =/q\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/neu\r\n; Ende\r\n"
+           "\r\n[Zuletzt]\r\nDatei=a.csv";
+    QTest::newRow("a missing section added at the end")
+        << "[Andere]\nx=1"
+        << "[Andere]\nx=1\n[Allgemein]\nDatenQuelle=*\nDatenZiel=/neu\n";
+  }
+  void aSaveChangesOnlyTheTwoValues() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    WindowUnderTest under_test;
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", before.toStdString());
+    under_test.window().show();
+    under_test.window().SetTargetDir("/neu");
+
+    under_test.window().close();
+
+    QString expected = after;
+    expected.replace("*", QString::fromStdString(ProgramFolder(under_test)));
+    QCOMPARE(QString::fromStdString(ReadFileBytes(SettingsFile(under_test))), expected);
+  }
+
+  void aLongValueIsCutTo2047CharactersAndSavedSo() {
+    WindowUnderTest under_test;
+    const std::string long_dir = "/" + std::string(2999, 'v');
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\nDatenZiel=" + long_dir + "\n");
+
+    under_test.window().show();
+    QCOMPARE(under_test.window().TargetDir(), long_dir.substr(0, 2047));
+
+    under_test.window().close();
+    const std::string saved = ReadFileBytes(SettingsFile(under_test));
+    QVERIFY(saved.find("DatenZiel=" + long_dir.substr(0, 2047) + "\n") != std::string::npos);
+    QVERIFY(saved.find(long_dir.substr(0, 2048)) == std::string::npos);
+  }
+
+  // A directory in place of the file: refused even for root.
+  void aSettingsFileThatCannotBeWrittenKeepsTheWindowOpen() {
+    WindowUnderTest under_test;
+    const std::string file = SettingsFile(under_test);
+    std::filesystem::create_directory(file);
+    under_test.window().show();
+
+    under_test.window().close();
+
+    QVERIFY(under_test.window().isVisible());
+    QCOMPARE(under_test.prompts.errors.size(), std::size_t{1});
+    QCOMPARE(under_test.prompts.errors[0].caption, QString("Zarn_tabwerk"));
+    QCOMPARE(under_test.prompts.errors[0].text,
+             QString::fromStdString("nach " + file + " kann nicht geschrieben werden."));
+
+    // Each further close tries again: once more refused, then, with the
+    // file writable, granted.
+    under_test.window().close();
+    QVERIFY(under_test.window().isVisible());
+    QCOMPARE(under_test.prompts.errors.size(), std::size_t{2});
+    std::filesystem::remove(file);
+    under_test.window().close();
+    QVERIFY(!under_test.window().isVisible());
+    QCOMPARE(under_test.prompts.errors.size(), std::size_t{2});
+    QVERIFY(ReadFileBytes(file).starts_with("[Allgemein]\nDatenQuelle="));
+  }
+
+  // The program file's path runs through a regular file: its folder cannot
+  // exist, so the settings are the defaults and cannot be saved.
+  void aProgramFolderThatCannotExistGivesDefaultsAndAnError() {
+    const TempDir work;
+    const std::string not_a_folder = work.Write("datei", "");
+    ScriptedPrompts prompts;
+    app::TfrmZarnKonv window({not_a_folder + "/ZARN_Tabwerk", {}}, prompts);
+    window.show();
+    QCOMPARE(window.TargetDir(), not_a_folder + "/");
+
+    window.close();
+
+    QVERIFY(window.isVisible());
+    QCOMPARE(prompts.errors.size(), std::size_t{1});
+    QCOMPARE(prompts.errors[0].text, QString::fromStdString("nach " + not_a_folder +
+                                                            "/ZARN_Tabwerk.ini kann nicht "
+                                                            "geschrieben werden."));
+    QCOMPARE(ReadFileBytes(not_a_folder), std::string());
+  }
+};
+
+TABWERK_QTEST_MAIN(SettingsFileTest)
+#include "test_settings_file.moc"
