@@ -1,0 +1,405 @@
+// The options dialog: its look, what each way of closing takes from the
+// fields, the open-file dialog's initial directory following the source
+// directory, the folder button's rules with scripted and with the real
+// chooser, and the dialog used during a run.
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "app/DirectoryEdit.h"
+#include "app/OpenDialog.h"
+#include "app/Optionen.h"
+#include "tests/app/modal_driver.h"
+#include "tests/app/qt_test_main.h"
+#include "tests/app/window_test_support.h"
+
+using tabwerk::test::CopyExample;
+using tabwerk::test::DuringRun;
+using tabwerk::test::ModalDriver;
+using tabwerk::test::ReadFileBytes;
+using tabwerk::test::TempDir;
+using tabwerk::test::WindowUnderTest;
+
+namespace {
+
+using DialogAction = std::function<void(app::TfrmOptionen&)>;
+
+// The window shown with the settings "/quelle/" and "/ziel/".
+void ShowWithSettings(WindowUnderTest& under_test) {
+  under_test.target_dir.Write("ZARN_Tabwerk.ini",
+                              "[Allgemein]\nDatenQuelle=/quelle/\nDatenZiel=/ziel/\n");
+  under_test.window().show();
+}
+
+// Clicks "Optionen" and lets `action` act on the dialog, which it must close.
+void UseOptions(WindowUnderTest& under_test, DialogAction action) {
+  ModalDriver user;
+  user.Then<app::TfrmOptionen>(std::move(action));
+  QTest::mouseClick(under_test.Button("btnOptionen"), Qt::LeftButton);
+  QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
+}
+
+// Closes the window and returns the two settings as it saved them.
+std::string SavedSettings(WindowUnderTest& under_test) {
+  under_test.window().close();
+  return ReadFileBytes(under_test.target_dir.File("ZARN_Tabwerk.ini"));
+}
+
+std::string Settings(const std::string& source, const std::string& target) {
+  return "[Allgemein]\nDatenQuelle=" + source + "\nDatenZiel=" + target + "\n";
+}
+
+std::string OpenDialogInitialDir(WindowUnderTest& under_test) {
+  return under_test.window().findChild<app::TOpenDialog*>("dlgOpen")->InitialDir();
+}
+
+// The ways the user can close the dialog; all end its modal run alike.
+enum class Closing { Zurueck, AccessKey, CloseBox };
+
+void CloseBy(app::TfrmOptionen& dialog, Closing closing) {
+  switch (closing) {
+    case Closing::Zurueck:
+      QTest::mouseClick(dialog.btnBack, Qt::LeftButton);
+      break;
+    case Closing::AccessKey:
+      QTest::keyClick(&dialog, Qt::Key_Z, Qt::AltModifier);
+      break;
+    case Closing::CloseBox:
+      dialog.close();
+      break;
+  }
+}
+
+QToolButton* FolderButton(app::TDirectoryEdit* field) { return field->findChild<QToolButton*>(); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Closing)
+
+class OptionsDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theDialogLooksAsDesigned() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.objectName(), QString("frmOptionen"));
+      QCOMPARE(dialog.windowTitle(), QString("Optionen"));
+      QCOMPARE(dialog.pos(), QPoint(595, 281));
+      // A fixed frame: the client area 349 by 97, a close box, no
+      // minimize or maximize box.
+      QCOMPARE(dialog.size(), QSize(349, 97));
+      QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+      QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+      QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
+
+      QCOMPARE(dialog.edDatenQuelle->geometry(), QRect(76, 8, 271, 21));
+      QCOMPARE(dialog.edDatenZiel->geometry(), QRect(76, 40, 271, 21));
+      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 67, 60, 25));
+      QCOMPARE(dialog.btnBack->text(), QString("&Zurück"));
+      for (QLabel* label : {dialog.lbl1, dialog.lbl2}) {
+        // As wide as its text, which the design width cuts off.
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        QCOMPARE(label->height(), 13);
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+      }
+      QCOMPARE(dialog.lbl1->text(), QString("Datenquelle"));
+      QCOMPARE(dialog.lbl1->pos(), QPoint(12, 12));
+      QCOMPARE(dialog.lbl2->text(), QString("Datenziel"));
+      QCOMPARE(dialog.lbl2->pos(), QPoint(12, 44));
+      for (app::TDirectoryEdit* field : {dialog.edDatenQuelle, dialog.edDatenZiel}) {
+        QVERIFY(FolderButton(field) != nullptr);
+        QVERIFY(!FolderButton(field)->icon().isNull());
+      }
+
+      // Neither a default nor a cancel button; the button has the focus,
+      // then Tab goes to the target and on to the source field.
+      QVERIFY(!dialog.btnBack->isDefault());
+      QVERIFY(!dialog.btnBack->autoDefault());
+      QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.edDatenZiel);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.edDatenQuelle);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
+      dialog.close();
+    });
+  }
+
+  void escapeAndEnterDoNotCloseTheDialog() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      dialog.edDatenZiel->setText("/getippt");
+      QTest::keyClick(dialog.edDatenZiel, Qt::Key_Escape);
+      QTest::keyClick(dialog.edDatenZiel, Qt::Key_Return);
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      QVERIFY(dialog.isVisible());
+      dialog.close();
+    });
+    QCOMPARE(under_test.window().TargetDir(), std::string("/getippt"));
+  }
+
+  void theDialogOpensWithTheSettingsAndClosingUnchangedChangesNothing_data() {
+    QTest::addColumn<Closing>("closing");
+    QTest::newRow("Zurück") << Closing::Zurueck;
+    QTest::newRow("Alt+Z") << Closing::AccessKey;
+    QTest::newRow("the close box") << Closing::CloseBox;
+  }
+  void theDialogOpensWithTheSettingsAndClosingUnchangedChangesNothing() {
+    QFETCH(Closing, closing);
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [closing](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.edDatenQuelle->text(), QString("/quelle/"));
+      QCOMPARE(dialog.edDatenZiel->text(), QString("/ziel/"));
+      CloseBy(dialog, closing);
+    });
+    QCOMPARE(OpenDialogInitialDir(under_test), std::string("/quelle/"));
+    QCOMPARE(SavedSettings(under_test), Settings("/quelle/", "/ziel/"));
+  }
+
+  void everyWayOfClosingTakesTheTextsExactly_data() {
+    QTest::addColumn<Closing>("closing");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("Zurück, new folders") << Closing::Zurueck << "/neu/quelle"
+                                         << "/neu/ziel";
+    QTest::newRow("the close box, new folders") << Closing::CloseBox << "/neu/quelle"
+                                                << "/neu/ziel";
+    QTest::newRow("Alt+Z, only a letter's case changed") << Closing::AccessKey << "/Quelle/"
+                                                         << "/ZIEL/";
+    QTest::newRow("the trailing slash removed") << Closing::Zurueck << "/quelle"
+                                                << "/ziel";
+    QTest::newRow("a trailing slash added") << Closing::CloseBox << "/quelle//"
+                                            << "/ziel//";
+    QTest::newRow("blanks kept, missing folders taken") << Closing::Zurueck << " /gibt/es nicht "
+                                                        << "relativ/ziel";
+  }
+  void everyWayOfClosingTakesTheTextsExactly() {
+    QFETCH(Closing, closing);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
+      dialog.edDatenQuelle->setText(source);
+      dialog.edDatenZiel->setText(target);
+      CloseBy(dialog, closing);
+    });
+    // The open-file dialog starts in the new source directory at once.
+    QCOMPARE(OpenDialogInitialDir(under_test), source.toStdString());
+    QCOMPARE(under_test.window().TargetDir(), target.toStdString());
+    QCOMPARE(SavedSettings(under_test), Settings(source.toStdString(), target.toStdString()));
+  }
+
+  void anEmptiedSourceLeavesTheOpenDialogWithoutInitialDirectory() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      dialog.edDatenQuelle->clear();
+      dialog.close();
+    });
+    std::vector<std::string> initial_dirs;
+    under_test.prompts.on_open_dialog = [&](app::TOpenDialog& dialog) {
+      initial_dirs.push_back(dialog.InitialDir());
+    };
+    QTest::mouseClick(under_test.Button("btnLoad"), Qt::LeftButton);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.edDatenQuelle->text(), QString());
+      dialog.edDatenQuelle->setText("/wieder");
+      dialog.close();
+    });
+    QTest::mouseClick(under_test.Button("btnLoad"), Qt::LeftButton);
+
+    QCOMPARE(initial_dirs, (std::vector<std::string>{"", "/wieder"}));
+  }
+
+  void theDialogOpenedAgainShowsTheSettingsNotTheTextsLeftInIt() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      dialog.edDatenZiel->setText("/erst");
+      dialog.close();
+    });
+    under_test.window().SetTargetDir("/dann");
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.edDatenZiel->text(), QString("/dann"));
+      QCOMPARE(dialog.edDatenZiel->InitialDir(), std::string("/dann"));
+      QCOMPARE(dialog.edDatenQuelle->text(), QString("/quelle/"));
+      dialog.close();
+    });
+  }
+
+  void whereTheUserMovesItItStays() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      dialog.move(100, 50);
+      dialog.close();
+    });
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.pos(), QPoint(100, 50));
+      dialog.close();
+    });
+  }
+
+  void theFolderButton_data() {
+    QTest::addColumn<QString>("text");         // typed into the field; "~" the temp folder
+    QTest::addColumn<QString>("start");        // where the chooser starts
+    QTest::addColumn<QString>("answer");       // the chooser's answer; "-" cancels
+    QTest::addColumn<QString>("taken");        // the field's text afterwards
+    QTest::addColumn<QString>("initial_dir");  // its InitialDir afterwards
+
+    QTest::newRow("starts in the folder the text names") << "~"
+                                                         << "~"
+                                                         << "~/a"
+                                                         << "~/a"
+                                                         << "~/a";
+    QTest::newRow("a missing folder in the text starts at the root") << "/gibt/es/nicht"
+                                                                     << "/"
+                                                                     << "~"
+                                                                     << "~"
+                                                                     << "~";
+    QTest::newRow("an empty text starts in InitialDir") << ""
+                                                        << "~"
+                                                        << "~"
+                                                        << "~"
+                                                        << "~";
+    QTest::newRow("a chosen folder loses its trailing slash") << "~"
+                                                              << "~"
+                                                              << "~/a/"
+                                                              << "~/a"
+                                                              << "~/a";
+    QTest::newRow("the root keeps its slash") << "~"
+                                              << "~"
+                                              << "/"
+                                              << "/"
+                                              << "/";
+    QTest::newRow("a chosen folder that does not exist leaves InitialDir") << "~"
+                                                                           << "~"
+                                                                           << "~/fehlt"
+                                                                           << "~/fehlt"
+                                                                           << "~";
+    QTest::newRow("cancelling changes nothing") << "/gibt/es/nicht"
+                                                << "/"
+                                                << "-"
+                                                << "/gibt/es/nicht"
+                                                << "~";
+  }
+  void theFolderButton() {
+    QFETCH(QString, text);
+    QFETCH(QString, start);
+    QFETCH(QString, answer);
+    QFETCH(QString, taken);
+    QFETCH(QString, initial_dir);
+    WindowUnderTest under_test;
+    const TempDir folders;
+    std::filesystem::create_directory(folders.File("a"));
+    const QString temp = QString::fromStdString(folders.path().string());
+    auto in_temp = [&](QString value) { return value.replace("~", temp); };
+    under_test.window().show();
+    under_test.window().SetTargetDir(folders.path().string());
+    under_test.prompts.folder_answers.push_back(
+        answer == "-" ? std::nullopt : std::optional(in_temp(answer).toStdString()));
+
+    UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
+      dialog.edDatenZiel->setText(in_temp(text));
+      QTest::mouseClick(FolderButton(dialog.edDatenZiel), Qt::LeftButton);
+      QCOMPARE(dialog.edDatenZiel->text(), in_temp(taken));
+      QCOMPARE(QString::fromStdString(dialog.edDatenZiel->InitialDir()), in_temp(initial_dir));
+      QCOMPARE(QApplication::focusWidget(), dialog.edDatenZiel);
+      dialog.close();
+    });
+    QCOMPARE(under_test.prompts.folder_starts,
+             std::vector<std::string>{in_temp(start).toStdString()});
+    QCOMPARE(QString::fromStdString(under_test.window().TargetDir()), in_temp(taken));
+  }
+
+  // The default has a trailing "/", a chosen folder none: a change.
+  void pickingTheDefaultFolderItselfCountsAsAChange() {
+    WindowUnderTest under_test;
+    under_test.window().show();
+    const std::string folder = under_test.target_dir.path().string();
+    under_test.prompts.folder_answers.push_back(folder);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QTest::mouseClick(FolderButton(dialog.edDatenQuelle), Qt::LeftButton);
+      dialog.close();
+    });
+    QCOMPARE(under_test.prompts.folder_starts, std::vector<std::string>{folder + "/"});
+    QCOMPARE(OpenDialogInitialDir(under_test), folder);
+    QCOMPARE(SavedSettings(under_test), Settings(folder, folder + "/"));
+  }
+
+  void theRealFolderChooser() {
+    app::DialogPrompts real;
+    WindowUnderTest under_test({}, spreadsheet::StartApplication, &real);
+    const TempDir folders;
+    std::filesystem::create_directory(folders.File("gewählt"));
+    const QString chosen = QString::fromStdString(folders.File("gewählt"));
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\nDatenQuelle=\n");
+    ModalDriver user;
+    user.Then<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); })  // the open-file dialog
+        .Then<app::TfrmOptionen>([](app::TfrmOptionen& dialog) {
+          dialog.edDatenZiel->setText("/gibt/es/nicht");
+          QTest::mouseClick(FolderButton(dialog.edDatenZiel), Qt::LeftButton);
+        })
+        .Then<QFileDialog>([&](QFileDialog& chooser) {
+          QCOMPARE(chooser.directory().absolutePath(), QString("/"));
+          QCOMPARE(chooser.fileMode(), QFileDialog::Directory);
+          QVERIFY(chooser.testOption(QFileDialog::DontUseNativeDialog));
+          auto* new_folder = chooser.findChild<QToolButton*>("newFolderButton");
+          QVERIFY(new_folder != nullptr && new_folder->isVisible() && new_folder->isEnabled());
+          // The user opens the folder and chooses it.
+          chooser.setDirectory(chosen);
+          chooser.findChild<QDialogButtonBox*>("buttonBox")
+              ->button(QDialogButtonBox::Open)
+              ->click();
+        })
+        .Then<app::TfrmOptionen>([&](app::TfrmOptionen& dialog) {
+          QCOMPARE(dialog.edDatenZiel->text(), chosen);
+          dialog.close();
+        });
+
+    under_test.window().show();
+    QTest::mouseClick(under_test.Button("btnOptionen"), Qt::LeftButton);
+
+    QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
+    QCOMPARE(QString::fromStdString(under_test.window().TargetDir()), chosen);
+  }
+
+  void aTargetChangedInTheDialogDuringARunIsTheOneThatRunSavesInto() {
+    const TempDir input;
+    WindowUnderTest under_test({CopyExample(input, "messung.csv", "messung.csv")});
+    under_test.window().show();
+    const TempDir other;
+    bool opened = false;
+    DuringRun during(under_test, [&] {
+      if (opened) return;
+      opened = true;
+      UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
+        dialog.edDatenZiel->setText(QString::fromStdString(other.path().string()));
+        dialog.close();
+      });
+    });
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QVERIFY(opened);
+    QVERIFY(std::filesystem::exists(other.File("messung.xls")));
+    QVERIFY(!std::filesystem::exists(under_test.target_dir.File("messung.xls")));
+  }
+};
+
+TABWERK_QTEST_MAIN(OptionsDialogTest)
+#include "test_options_dialog.moc"
