@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/file_descriptor.h"
 
 namespace platform {
 namespace {
@@ -128,27 +129,6 @@ Place FindKey(const std::vector<IniLine>& lines, std::string_view section, std::
   }
   return place;
 }
-
-// Closes the descriptor it holds unless it was released.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Reads the whole regular file at `path` into `contents` and its status into
 // `status`; returns 0 or the reason it could not. O_NONBLOCK keeps a FIFO in

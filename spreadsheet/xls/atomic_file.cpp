@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/file_descriptor.h"
+
 namespace spreadsheet::xls {
 namespace {
 
@@ -18,22 +20,7 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Closes the descriptor it holds unless it was released.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+using platform::FileDescriptor;
 
 // Creates a new hidden file with a random name in `directory`, in the
 // manner of mkstemp; but with mode 0666, so that the umask decides the
