@@ -19,10 +19,26 @@ constexpr char kCtrlZ = 26;
 
 }  // namespace
 
-TextInput::TextInput() : buffer_(std::make_unique<char[]>(kBufferSize)) {}
+TextInput::TextInput()
+    : buffer_(std::make_unique<char[]>(kBufferSize)),
+      ahead_buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 TextInput::~TextInput() {
+  DropReadAhead();
   if (fd_ >= 0) ::close(fd_);
+}
+
+TextInput::ReadResult TextInput::ReadBlock(int fd, char* into) {
+  ReadResult result;
+  do {
+    result.count = ::read(fd, into, kBufferSize);
+  } while (result.count < 0 && errno == EINTR);
+  if (result.count < 0) result.error = errno;
+  return result;
+}
+
+void TextInput::DropReadAhead() {
+  if (ahead_.valid()) ahead_.get();
 }
 
 void TextInput::Open(const std::string& path) {
@@ -42,6 +58,7 @@ void TextInput::Open(const std::string& path) {
 }
 
 void TextInput::Close() {
+  DropReadAhead();
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
@@ -52,18 +69,25 @@ void TextInput::Close() {
 bool TextInput::Fill() {
   if (begin_ < end_) return true;
   if (text_ended_ || fd_ < 0) return false;
-  ssize_t count = 0;
-  do {
-    count = ::read(fd_, buffer_.get(), kBufferSize);
-  } while (count < 0 && errno == EINTR);
-  if (count < 0) Fail("Datei kann nicht gelesen werden:", path_, errno);
+  ReadResult result;
+  if (ahead_.valid()) {
+    result = ahead_.get();
+    std::swap(buffer_, ahead_buffer_);
+  } else {
+    result = ReadBlock(fd_, buffer_.get());
+  }
+  if (result.count < 0) Fail("Datei kann nicht gelesen werden:", path_, result.error);
   begin_ = 0;
-  end_ = static_cast<std::size_t>(count);
+  end_ = static_cast<std::size_t>(result.count);
   if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
     end_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
     text_ended_ = true;
   }
-  if (count == 0) text_ended_ = true;
+  if (result.count == 0) text_ended_ = true;
+  if (!text_ended_) {
+    // The block just consumed is free again: the next one goes there.
+    ahead_ = std::async(std::launch::async, ReadBlock, fd_, ahead_buffer_.get());
+  }
   return begin_ < end_;
 }
 

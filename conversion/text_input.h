@@ -3,8 +3,15 @@
 // of 8-bit text files: a line ends at CR, and an LF right after that CR
 // belongs to the line end; an LF anywhere else is an ordinary character.
 // The text ends at the first Ctrl-Z or at the end of the file.
+//
+// While a block of the file is being read line by line, the next block is
+// already read in the background: copying it from the system costs about
+// as much as taking its lines apart.
+
+#include <sys/types.h>
 
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -42,14 +49,25 @@ class TextInput {
   bool AtEnd();
 
  private:
+  // What one read gave: the byte count, or -1 and the error number.
+  struct ReadResult {
+    ssize_t count = 0;
+    int error = 0;
+  };
+  static ReadResult ReadBlock(int fd, char* into);
+
   // Makes at least one unread byte available; false at the end of the text.
   bool Fill();
+  // Lets a read ahead finish and drops what it read.
+  void DropReadAhead();
 
   int fd_ = -1;
   std::string path_;
   std::unique_ptr<char[]> buffer_;
-  std::size_t begin_ = 0;  // next unread byte
-  std::size_t end_ = 0;    // end of the valid bytes
+  std::unique_ptr<char[]> ahead_buffer_;  // filled by the read ahead
+  std::future<ReadResult> ahead_;         // the read ahead, while one is under way
+  std::size_t begin_ = 0;                 // next unread byte
+  std::size_t end_ = 0;                   // end of the valid bytes
   bool text_ended_ = false;
   std::string spill_;  // a line that does not lie whole in the buffer
 };
