@@ -109,12 +109,6 @@ bool TakeIntegerGeneral(std::string_view& rest, char delimiter, std::int32_t& va
 
 }  // namespace detail
 
-std::optional<std::int32_t> TryReadInteger(std::string_view text) {
-  std::int32_t value = 0;
-  if (!ReadInteger(text, value)) return std::nullopt;
-  return value;
-}
-
 HeaderFields SplitHeaderLine(std::string_view line) {
   std::size_t split = line.find(';');
   if (split == std::string_view::npos) split = line.find(':');

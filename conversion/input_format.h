@@ -28,11 +28,9 @@ std::string RemoveQuotes(std::string_view line);
 // sign and decimal digits within the 32-bit range, or a hexadecimal prefix
 // ("$", "x", "X", "0x", "0X") and hexadecimal digits that fit 32 bits, taken
 // as two's complement. Anything else, trailing blanks included, is no
-// integer.
-std::optional<std::int32_t> TryReadInteger(std::string_view text);
-// The same rule for the hot path: stores the integer in `value` and returns
-// true, or returns false. A returned optional<int32_t> costs a stall on
-// every field of every data line.
+// integer. Stores the integer in `value` and returns true, or returns false
+// (an optional<int32_t> result costs a stall on every field of every data
+// line).
 bool ReadInteger(std::string_view text, std::int32_t& value);
 
 namespace detail {

@@ -17,7 +17,10 @@ struct IntegerCase {
 class IntegerReadingRule : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerReadingRule, ReadsExactlyTheAcceptedForms) {
-  EXPECT_EQ(TryReadInteger(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+  std::int32_t value = 0;
+  const bool ok = ReadInteger(GetParam().text, value);
+  EXPECT_EQ(ok ? std::optional<std::int32_t>(value) : std::nullopt, GetParam().expected)
+      << '"' << GetParam().text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
