@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,34 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& WorkDir() {
-  static const fs::path dir = [] {
-    fs::path path = fs::temp_directory_path() / ("tabwerk-bench-" + std::to_string(getpid()));
-    fs::create_directories(path);
-    return path;
-  }();
-  return dir;
-}
-
-// The export of a shape, written once per benchmark run.
-std::string ExportFile(const ExportShape& shape) {
-  static std::map<std::string, std::string> files;
-  const std::string name = "export-" + std::to_string(shape.series) + "x" +
-                           std::to_string(shape.points) +
-                           (shape.order == Order::LatestFirst ? "-neu" : "-alt") + ".csv";
-  auto found = files.find(name);
-  if (found != files.end()) return found->second;
-  const std::string path = (WorkDir() / name).string();
-  WriteExport(path, shape);
-  return files.emplace(name, path).first->second;
-}
-
 // Runs the converter on `input` into the work folder; returns its peak
 // memory in bytes.
 long ConvertInChild(const std::string& input) {
   const std::string program = TABWERK_BIN_DIR "/tabwerk-convert";
   const std::string out = (WorkDir() / "out").string();
-  fs::create_directories(out);
   std::vector<std::string> args = {program, "-o", out, "--", input};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

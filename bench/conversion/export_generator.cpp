@@ -1,6 +1,9 @@
 #include "bench/conversion/export_generator.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -65,6 +68,27 @@ void WriteExport(const std::string& path, const ExportShape& shape) {
     }
   }
   if (std::fflush(file.get()) != 0) throw std::runtime_error("cannot write " + path);
+}
+
+const std::filesystem::path& WorkDir() {
+  static const std::filesystem::path dir = [] {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tabwerk-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path / "out");
+    return path;
+  }();
+  return dir;
+}
+
+std::string ExportFile(const ExportShape& shape) {
+  static std::map<std::string, std::string> files;
+  const std::string name = "export-" + std::to_string(shape.series) + "x" +
+                           std::to_string(shape.points) +
+                           (shape.order == Order::LatestFirst ? "-neu" : "-alt") + ".csv";
+  if (const auto found = files.find(name); found != files.end()) return found->second;
+  const std::string path = (WorkDir() / name).string();
+  WriteExport(path, shape);
+  return files.emplace(name, path).first->second;
 }
 
 }  // namespace tabwerk::bench

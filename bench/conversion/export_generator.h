@@ -3,6 +3,7 @@
 // sharing one minute-by-minute time axis, given latest or earliest first.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace tabwerk::bench {
@@ -17,5 +18,12 @@ struct ExportShape {
 
 // Writes the export to `path`; raises std::runtime_error when it cannot.
 void WriteExport(const std::string& path, const ExportShape& shape);
+
+// The benchmark run's own folder in the temporary directory, with a
+// subfolder "out" for the workbooks; made on first use.
+const std::filesystem::path& WorkDir();
+
+// The export of `shape` in WorkDir(), written once per run.
+std::string ExportFile(const ExportShape& shape);
 
 }  // namespace tabwerk::bench

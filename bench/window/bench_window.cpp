@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -32,27 +31,6 @@ namespace tabwerk::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path& WorkDir() {
-  static const fs::path dir = [] {
-    fs::path path =
-        fs::temp_directory_path() / ("tabwerk-bench-window-" + std::to_string(getpid()));
-    fs::create_directories(path / "out");
-    return path;
-  }();
-  return dir;
-}
-
-std::string ExportFile(const ExportShape& shape) {
-  static std::map<std::pair<int, int>, std::string> files;
-  const auto key = std::make_pair(shape.series, shape.points);
-  if (auto found = files.find(key); found != files.end()) return found->second;
-  const std::string path = (WorkDir() / ("export-" + std::to_string(shape.series) + "x" +
-                                         std::to_string(shape.points) + ".csv"))
-                               .string();
-  WriteExport(path, shape);
-  return files.emplace(key, path).first->second;
-}
 
 ExportShape ShapeOf(const benchmark::State& state) {
   return ExportShape{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
