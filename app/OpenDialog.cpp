@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 
 #include "app/QtPath.h"
 #include "platform/file_exists.h"
@@ -15,6 +16,16 @@ TOpenDialog::TOpenDialog(QWidget* parent) : QFileDialog(parent) {
   setAcceptMode(QFileDialog::AcceptOpen);
   // Neither the file nor its folder needs to exist.
   setFileMode(QFileDialog::AnyFile);
+  WatchFolder(false);
+}
+
+void TOpenDialog::WatchFolder(bool watch) {
+  // Qt's dialog keeps its folder under watch even while hidden, and every
+  // change there (the workbook a run saves, say) would be looked at again
+  // inside the run's processing of pending messages.
+  for (QFileSystemModel* model : findChildren<QFileSystemModel*>()) {
+    model->setOption(QFileSystemModel::DontWatchForChanges, !watch);
+  }
 }
 
 bool TOpenDialog::Execute() {
@@ -22,7 +33,10 @@ bool TOpenDialog::Execute() {
   // does, not the folder that Qt remembers from an earlier program run.
   setDirectory(initial_dir_.empty() ? QDir::currentPath() : QtPath(initial_dir_));
   selectFile(QtPath(file_name_));
-  return exec() == QDialog::Accepted;
+  WatchFolder(true);
+  const bool accepted = exec() == QDialog::Accepted;
+  WatchFolder(false);
+  return accepted;
 }
 
 bool TOpenDialog::Confirm(const std::string& path) {

@@ -45,6 +45,9 @@ class TOpenDialog : public QFileDialog {
 
  private:
   std::string WithDefaultExt(const std::string& path) const;
+  // Whether the dialog's folder view follows changes on disk: only while
+  // the dialog is open.
+  void WatchFolder(bool watch);
 
   std::string default_ext_;
   std::string initial_dir_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EventDispatcher.h"
 #include "app/Prompts.h"
 #include "app/ZarnMain.h"
 #include "platform/program_file.h"
@@ -17,6 +18,7 @@
 int main(int argc, char** argv) {
   // The command line as typed, before Qt takes out the options it knows.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  app::ChooseEventDispatcher();
   QApplication application(argc, argv);
 
   // Every text the user sees is German, those of Qt's own dialogs too.

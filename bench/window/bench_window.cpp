@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EventDispatcher.h"
 #include "app/Prompts.h"
 #include "app/ZarnMain.h"
 #include "bench/conversion/export_generator.h"
@@ -126,6 +127,7 @@ BENCHMARK(BM_WindowKonvert)
 
 int main(int argc, char** argv) {
   if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  app::ChooseEventDispatcher();
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

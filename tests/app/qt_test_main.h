@@ -9,6 +9,8 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "app/EventDispatcher.h"
+
 #define TABWERK_QTEST_MAIN(TestObject)                                           \
   int main(int argc, char** argv) {                                              \
     setenv("LANG", TABWERK_TEST_LANG, 1);                                        \
@@ -16,6 +18,7 @@
     unsetenv("LC_TIME");                                                         \
     setenv("QT_QPA_PLATFORM", "offscreen", 1);                                   \
     setenv("XDG_CONFIG_HOME", TABWERK_TEST_CONFIG_HOME, 1);                      \
+    app::ChooseEventDispatcher();                                                \
     QApplication application(argc, argv);                                        \
     /* A window closed by one test must not end the nested loops of the next. */ \
     QApplication::setQuitOnLastWindowClosed(false);                              \

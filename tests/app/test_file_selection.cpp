@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -152,6 +153,7 @@ class FileSelectionTest : public QObject {
                    QString("CSV-Dateien"));
           // An empty source directory gives no initial directory: the current one.
           QCOMPARE(dialog.directory().absolutePath(), Path(""));
+          QVERIFY(WatchesFolder(dialog));
           TypeAndOpen(dialog, "messung");  // an existing file without extension
         })
         .Then<QMessageBox>([](QMessageBox& box) {
@@ -175,6 +177,8 @@ class FileSelectionTest : public QObject {
 
     QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
     tabwerk::test::VerifySelectionLog(under_test.Log(), Path("fehlt/neu.csv"));
+    // Closed, it no longer follows its folder: a run saving there costs nothing.
+    QVERIFY(!WatchesFolder(*under_test.window().findChild<QFileDialog*>("dlgOpen")));
 
     ModalDriver again;
     again
@@ -193,6 +197,11 @@ class FileSelectionTest : public QObject {
   }
 
  private:
+  static bool WatchesFolder(const QFileDialog& dialog) {
+    const auto* model = dialog.findChild<QFileSystemModel*>();
+    return model != nullptr && !model->testOption(QFileSystemModel::DontWatchForChanges);
+  }
+
   QString Path(const QString& name) const {
     return QDir::cleanPath(QString::fromStdString(work_->path().string()) + "/" + name);
   }
