@@ -8,13 +8,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/atomic_replace.h"
 #include "platform/file_descriptor.h"
 
 namespace platform {
@@ -193,25 +192,6 @@ bool RoundTrips(std::string_view section, std::string_view key, std::string_view
   return key.empty() || (key.front() != ';' && key.front() != '[');
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string HiddenName(const std::string& directory, const std::string& path) {
-  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  const std::size_t slash = path.rfind('/');
-  std::string name = directory + "/." + path.substr(slash == std::string::npos ? 0 : slash + 1);
-  name += '.';
-  for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
-  return name;
-}
-
-constexpr int kNameAttempts = 100;
-
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -221,86 +201,6 @@ int WriteAll(int fd, std::string_view bytes) {
   }
   return 0;
 }
-
-// The new contents in a file of their own beside `path`, not yet in its
-// place. The file has no name while it is written (O_TMPFILE), so a process
-// killed in the middle leaves nothing behind; only filesystems without
-// unnamed files get a hidden named one from the start.
-class Replacement {
- public:
-  explicit Replacement(std::string path) : path_(std::move(path)), directory_(DirectoryOf(path_)) {}
-  ~Replacement() {
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-  }
-  Replacement(const Replacement&) = delete;
-  Replacement& operator=(const Replacement&) = delete;
-
-  // Writes `contents` with the permissions of `old` (a new file's when
-  // null) and syncs them; returns 0 or the reason it could not.
-  int Write(std::string_view contents, const struct stat* old) {
-    if (const int error = Open(); error != 0) return error;
-    if (old != nullptr) {
-      if (::fchmod(fd_.get(), old->st_mode & 07777) != 0) return errno;
-      // Only a privileged caller may give the file to its old owner; anyone
-      // else writes a file of their own anyway.
-      [[maybe_unused]] const int not_an_error = ::fchown(fd_.get(), old->st_uid, old->st_gid);
-    }
-    if (const int error = WriteAll(fd_.get(), contents); error != 0) return error;
-    if (::fsync(fd_.get()) != 0) return errno;
-    return 0;
-  }
-
-  // Puts the written file in the place of `path`; returns 0 or the reason it
-  // could not.
-  int Commit() {
-    if (temporary_.empty()) {
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-      for (int attempt = 0; temporary_.empty(); ++attempt) {
-        std::string name = HiddenName(directory_, path_);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          temporary_ = std::move(name);
-        } else if (errno != EEXIST || attempt + 1 == kNameAttempts) {
-          return errno;
-        }
-      }
-    }
-    // The descriptor is gone after close() even when it reports an error.
-    if (::close(fd_.release()) != 0) return errno;
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0) return errno;
-    temporary_.clear();
-    SyncDirectory();
-    return 0;
-  }
-
- private:
-  int Open() {
-    fd_.reset(::open(directory_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (fd_.get() >= 0) return 0;
-    if (errno != EOPNOTSUPP && errno != EISDIR) return errno;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-      std::string name = HiddenName(directory_, path_);
-      fd_.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-      if (fd_.get() >= 0) {
-        temporary_ = std::move(name);
-        return 0;
-      }
-      if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-  }
-
-  // Makes the rename itself durable. The file is already in its place, so a
-  // failure here is no failure of the write.
-  void SyncDirectory() const {
-    const FileDescriptor dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
-  }
-
-  std::string path_;
-  std::string directory_;
-  std::string temporary_;  // the named file while there is one
-  FileDescriptor fd_{-1};
-};
 
 // The file a write replaces: the target of a symbolic link, so that the
 // link stays a link.
@@ -324,9 +224,9 @@ int WriteValue(std::string_view section, std::string_view key, std::string_view 
   const bool exists = read_error == 0;
   if (!exists && read_error != ENOENT) return read_error;
   if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-  Replacement replacement(path);
-  if (const int error =
-          replacement.Write(WithValue(contents, section, key, value), exists ? &status : nullptr);
+  AtomicReplacement replacement(path);
+  if (const int error = replacement.Create(exists ? &status : nullptr); error != 0) return error;
+  if (const int error = WriteAll(replacement.fd(), WithValue(contents, section, key, value));
       error != 0) {
     return error;
   }

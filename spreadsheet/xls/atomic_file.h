@@ -1,7 +1,7 @@
 #pragma once
-// Replacing a file all at once: the new contents go to a hidden temporary
-// file beside the target, which is synced and then renamed over it, so that
-// the target is always either the old file or the complete new one.
+// Saving a file all at once through platform::AtomicReplacement: the target
+// is always either the old file or the complete new one, and no temporary
+// stays behind, even when the process is killed in the middle.
 
 #include <functional>
 #include <string>

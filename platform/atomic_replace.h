@@ -1,0 +1,44 @@
+#pragma once
+// Replacing a file all at once, for the settings file and the saved
+// workbook alike: the new contents go to a file of their own in the same
+// folder, which is synced and then renamed over the target, so that the
+// target is always either the old file or the complete new one. While it is
+// written the new file has no name (O_TMPFILE), so a process killed in the
+// middle leaves nothing behind; only on a filesystem without unnamed files
+// is it a hidden named file from the start, removed again on every failure.
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/file_descriptor.h"
+
+namespace platform {
+
+class AtomicReplacement {
+ public:
+  // Prepares the replacement of the file at `path`; nothing is created yet.
+  explicit AtomicReplacement(std::string path);
+  // Drops the new file unless it was committed.
+  ~AtomicReplacement();
+  AtomicReplacement(const AtomicReplacement&) = delete;
+  AtomicReplacement& operator=(const AtomicReplacement&) = delete;
+
+  // Creates the new file: with the permissions of `old` (and its owner where
+  // the system lets the caller give it away), or with mode 0666 less the
+  // umask when `old` is null. Returns 0 or the reason it could not.
+  int Create(const struct stat* old = nullptr);
+  // The new file's descriptor, for writing its contents, once created.
+  int fd() const { return fd_.get(); }
+  // Syncs the new file and puts it in the place of `path`; returns 0 or the
+  // reason it could not, and then `path` is as it was.
+  int Commit();
+
+ private:
+  std::string path_;
+  std::string directory_;
+  std::string temporary_;  // the named file while there is one
+  FileDescriptor fd_{-1};
+};
+
+}  // namespace platform
