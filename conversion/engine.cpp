@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "conversion/input_format.h"
+#include "platform/fail_points.h"
 #include "platform/path.h"
 #include "platform/windows1252.h"
 
@@ -203,6 +204,9 @@ void ConversionEngine::ScanPreamble() {
 
   FInput.Close();
   FLineNo = 0;
+  // Another program may change or remove the input right here; a test
+  // build's fault action does so.
+  TABWERK_FAIL_POINT(kInputReopen, "reopen", );
   FInput.Open(source_file_);
 
   for (std::int64_t r = 1; r <= separator_line - 2; ++r) {

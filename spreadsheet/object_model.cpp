@@ -30,6 +30,7 @@ void Range::ThrowNotSingleCell(const char* operation) {
 }
 
 void Range::SetValue(std::u16string_view text) const {
+  TABWERK_CELL_FAIL_POINT("SetValue");
   RequireSingleCell("Value");
   if (text.size() > kMaxTextLength) {
     throw Error("Ein Text mit " + std::to_string(text.size()) +
@@ -44,11 +45,13 @@ void Range::SetValue(std::u16string_view text) const {
 }
 
 void Range::SetValue(DateTime date_time) const {
+  TABWERK_CELL_FAIL_POINT("SetValue");
   RequireSingleCell("Value");
   sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetDateTime(date_time.days);
 }
 
 bool Range::TrySetNumberFormat(std::string_view code) const {
+  TABWERK_CELL_FAIL_POINT("NumberFormat");
   RequireSingleCell("NumberFormat");
   const std::optional<FormatId> format = sheet_->book_->InternFormat(code);
   if (!format) return false;
@@ -60,11 +63,18 @@ void Range::SetNumberFormat(std::string_view code) const {
   if (!TrySetNumberFormat(code)) throw Error(kNumberFormatRefused);
 }
 
-Range Range::EntireRow() const { return Range(*sheet_, first_row_, 1, last_row_, kMaxColumns); }
+Range Range::EntireRow() const {
+  TABWERK_CELL_FAIL_POINT("EntireRow");
+  return Range(*sheet_, first_row_, 1, last_row_, kMaxColumns);
+}
 
-void Range::Select() const { sheet_->selection_row_ = first_row_; }
+void Range::Select() const {
+  TABWERK_CELL_FAIL_POINT("Select");
+  sheet_->selection_row_ = first_row_;
+}
 
 void Range::Insert(int shift) const {
+  TABWERK_CELL_FAIL_POINT("Insert");
   if (shift != kXlShiftDown || first_column_ != 1 || last_column_ != kMaxColumns) {
     throw Error("Insert wird nur für ganze Zeilen mit Verschiebung nach unten unterstützt");
   }

@@ -12,10 +12,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/fail_points.h"
 #include "platform/locale.h"
 #include "spreadsheet/cell_grid.h"
+#include "spreadsheet/error.h"
 #include "spreadsheet/limits.h"
 #include "spreadsheet/number_format.h"
+
+// Where a test build makes a cell operation fail.
+#define TABWERK_CELL_FAIL_POINT(what) \
+  TABWERK_FAIL_POINT(kCellOperation, what, throw Error(::platform::fail_points::kFaultText))
 
 namespace spreadsheet {
 
@@ -215,6 +221,7 @@ class Application {
 inline CellGrid& Range::grid() const { return sheet_->grid_; }
 
 inline Range Range::Item(std::int32_t row, std::int32_t column) const {
+  TABWERK_CELL_FAIL_POINT("Item");
   const std::int64_t absolute_row = std::int64_t{first_row_} + row - 1;
   const std::int64_t absolute_column = std::int64_t{first_column_} + column - 1;
   if (absolute_row < 1 || absolute_row > kMaxRows || absolute_column < 1 ||
@@ -227,6 +234,7 @@ inline Range Range::Item(std::int32_t row, std::int32_t column) const {
 }
 
 inline CellValue Range::Value() const {
+  TABWERK_CELL_FAIL_POINT("Value");
   RequireSingleCell("Value");
   CellValue value;
   const Cell* cell = grid().Find(first_row_ - 1, first_column_ - 1);
@@ -249,6 +257,7 @@ inline CellValue Range::Value() const {
 }
 
 inline void Range::SetValue(std::int32_t integer) const {
+  TABWERK_CELL_FAIL_POINT("SetValue");
   RequireSingleCell("Value");
   grid().Touch(first_row_ - 1, first_column_ - 1).SetInteger(integer);
 }
