@@ -31,7 +31,10 @@ struct Fault {
   int strikes = 1;       // how many passes in a row strike from there
   int error_number = 0;  // what a failing system call reports
   // Runs at each strike, before the reaction, with what the pass names.
-  std::function<void(const char* what)> action;
+  std::function<void(const char* what)> action = {};
+  // Runs at every pass, struck or not, before the action: a census of the
+  // passes.
+  std::function<void(const char* what)> observer = {};
 };
 
 namespace detail {
@@ -61,6 +64,7 @@ inline bool Strikes(Site site, const char* what) {
   detail::State& state = detail::At(site);
   const int pass = ++state.passes;
   const Fault& fault = state.fault;
+  if (fault.observer) fault.observer(what);
   if (fault.on_pass == 0 || pass < fault.on_pass || pass >= fault.on_pass + fault.strikes) {
     return false;
   }
