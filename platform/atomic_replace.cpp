@@ -91,10 +91,12 @@ int AtomicReplacement::Commit() {
       }
     }
   }
-  // The descriptor is gone after close() even when it reports an error.
-  if (::close(fd_.release()) != 0) return errno;
+  // Renamed at once: only a kill in between these two calls can leave the
+  // hidden name behind, and then it names a complete copy.
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) return errno;
   temporary_.clear();
+  // The contents are synced and in place, so closing cannot lose them.
+  fd_.reset(-1);
   SyncDirectory(directory_);
   return 0;
 }

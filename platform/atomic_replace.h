@@ -4,8 +4,10 @@
 // folder, which is synced and then renamed over the target, so that the
 // target is always either the old file or the complete new one. While it is
 // written the new file has no name (O_TMPFILE), so a process killed in the
-// middle leaves nothing behind; only on a filesystem without unnamed files
-// is it a hidden named file from the start, removed again on every failure.
+// middle leaves nothing behind; it gets a hidden name only when complete and
+// synced, right before the rename. Only on a filesystem without unnamed
+// files is it a hidden named file from the start, removed again on every
+// failure.
 
 #include <sys/stat.h>
 
