@@ -20,8 +20,9 @@
 #include "spreadsheet/number_format.h"
 
 // Where a test build makes a cell operation fail.
-#define TABWERK_CELL_FAIL_POINT(what) \
-  TABWERK_FAIL_POINT(kCellOperation, what, throw Error(::platform::fail_points::kFaultText))
+#define TABWERK_CELL_FAIL_POINT(what)      \
+  TABWERK_FAIL_POINT(kCellOperation, what, \
+                     throw ::spreadsheet::Error(::platform::fail_points::kFaultText))
 
 namespace spreadsheet {
 
