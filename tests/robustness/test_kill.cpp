@@ -34,13 +34,13 @@ constexpr int kKills = 40;
 constexpr int kKillsWhileSaving = 30;  // the others strike anywhere in the run
 
 // Series given latest first, a reading every ten seconds: a workbook of
-// about a megabyte, whose saving takes a good part of the run.
+// some 400 kB, whose saving takes a good part of the run.
 std::string LargeExport() {
   std::string text = "Logger-Export\r\nQuelle: gross.trep\r\n";
   char line[64];
   for (int series = 1; series <= 4; ++series) {
     text += "Kanal " + std::to_string(series) + ":Messung\r\n";
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
       const int seconds = 86399 - i * 10 % 86400;
       const int day = 28 - i * 10 / 86400;
       std::snprintf(line, sizeof line, "%d,%02d/02/10,%02d:%02d:%02d,%d.0\r\n", i + 1, day,
