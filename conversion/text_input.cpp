@@ -20,8 +20,8 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 TextInput::TextInput()
-    : buffer_(std::make_unique<char[]>(kBufferSize)),
-      ahead_buffer_(std::make_unique<char[]>(kBufferSize)) {}
+    : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      ahead_buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TextInput::~TextInput() {
   DropReadAhead();
