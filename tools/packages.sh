@@ -23,3 +23,7 @@ ensure_packages() {
 # stands in, with the same metrics, for the fonts the window asks for.
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
                 qt6-base-dev qt6-translations-l10n fonts-liberation2)
+
+# What tools/fuzz.sh needs beyond a build: clang and its libFuzzer and
+# sanitizer runtimes.
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)

@@ -1,0 +1,139 @@
+#include "fuzz/conversion_probe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "conversion/engine.h"
+#include "tests/conversion/recording_host.h"
+
+namespace tabwerk::fuzz {
+namespace {
+
+using xls_check::CellType;
+using xls_check::SheetCell;
+
+constexpr std::uint32_t kTimeColumn = 1;  // column 2, 0-based as in the records
+constexpr std::string_view kTemporaryPrefix = ".tabwerk-";
+
+std::string Row(std::uint32_t row) { return "row " + std::to_string(row + 1); }
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+std::vector<std::string> CheckTimeAxis(const std::vector<SheetCell>& cells,
+                                       std::int32_t first_data_row) {
+  std::vector<std::string> problems;
+  if (first_data_row < 4) {
+    problems.push_back("first data row " + std::to_string(first_data_row) + " is below 4");
+    return problems;
+  }
+  const auto first = static_cast<std::uint32_t>(first_data_row - 1);
+  // The data rows' cells, by row; an empty cell with a format counts as empty.
+  std::map<std::uint32_t, std::vector<const SheetCell*>> rows;
+  for (const SheetCell& cell : cells) {
+    if (cell.row >= first && cell.type != CellType::Blank) rows[cell.row].push_back(&cell);
+  }
+  std::uint32_t axis_end = first;  // one past the last row of the axis
+  bool ended = false;
+  double above = 0.0;
+  for (const auto& [row, row_cells] : rows) {
+    const SheetCell* time = nullptr;
+    for (const SheetCell* cell : row_cells) {
+      if (cell->column == kTimeColumn) time = cell;
+    }
+    if (!ended && (row != axis_end || time == nullptr)) ended = true;
+    if (time != nullptr) {
+      if (ended) {
+        problems.push_back(Row(row) + ": a time point below the end of the time axis");
+      } else if (time->type != CellType::Number || !time->date) {
+        problems.push_back(Row(row) + ": column 2 holds no date-time");
+      } else if (row > first && !(time->number < above)) {
+        problems.push_back(Row(row) + ": time point " + std::to_string(time->number) +
+                           " is not earlier than " + std::to_string(above) + " above it");
+      }
+      above = time->number;
+      if (!ended) axis_end = row + 1;
+    }
+    for (const SheetCell* cell : row_cells) {
+      if (cell->column == kTimeColumn) continue;
+      const std::string where = Row(row) + ", column " + std::to_string(cell->column + 1);
+      if (cell->column < kTimeColumn) {
+        problems.push_back(where + ": column 1 is written below the first data row");
+      } else if (time == nullptr || ended) {
+        problems.push_back(where + ": a reading in a row without a time point");
+      } else if (cell->type != CellType::Number || cell->date ||
+                 std::floor(cell->number) != cell->number) {
+        problems.push_back(where + ": the reading is no integer");
+      }
+    }
+  }
+  return problems;
+}
+
+ConversionProbe::ConversionProbe(std::string input_dir, std::string output_dir)
+    : input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)) {}
+
+ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
+                                 const std::string& name) const {
+  namespace fs = std::filesystem;
+  test::RecordingHost host;
+  host.source_file = (fs::path(input_dir_) / (name + ".csv")).string();
+  host.target_dir = output_dir_;
+  WriteBytes(host.source_file, input);
+  ProbeResult result;
+  result.workbook = (fs::path(output_dir_) / (name + ".xls")).string();
+  fs::remove(result.workbook);
+
+  conversion::ConversionEngine engine(host);
+  try {
+    engine.RunConversion();
+  } catch (const std::exception& error) {
+    result.problems.push_back(std::string("the run raised: ") + error.what());
+  }
+  result.saved = engine.last_run_saved();
+  result.first_data_row = engine.first_data_row();
+  result.log = std::move(host.log);
+
+  const bool exists = fs::exists(result.workbook);
+  if (exists != result.saved) {
+    result.problems.push_back(result.saved ? "the run reports a save but left no workbook"
+                                           : "the run reports no save but left a workbook");
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(output_dir_)) {
+    if (entry.path().filename().string().starts_with(kTemporaryPrefix)) {
+      result.problems.push_back("a temporary file is left behind: " + entry.path().string());
+    }
+  }
+  if (!exists) return result;
+
+  const xls_check::XlsReport report = xls_check::CheckXlsFile(ReadBytes(result.workbook));
+  result.problems.insert(result.problems.end(), report.problems.begin(), report.problems.end());
+  if (report.ok()) {
+    const std::vector<std::string> axis = CheckTimeAxis(report.cells, result.first_data_row);
+    result.problems.insert(result.problems.end(), axis.begin(), axis.end());
+  }
+  return result;
+}
+
+}  // namespace tabwerk::fuzz
