@@ -314,7 +314,8 @@ spreadsheet::Range ConversionEngine::Cell(std::int32_t row, std::int32_t column)
 
 ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t row) {
   const spreadsheet::CellValue value = Cell(row, kTimeColumn).Value();
-  return AxisCell{value.Number(), value.IsNumber()};
+  if (!value.IsNumber()) return AxisCell{};
+  return AxisCell{value.Number(), true};
 }
 
 void ConversionEngine::PlaceTimestamp(double t) {
@@ -328,7 +329,9 @@ void ConversionEngine::PlaceTimestamp(double t) {
   } catch (...) {
     // Entry test: a cell that cannot be read counts as vacant.
   }
-  const bool vacant = !at_row.holds_number || at_row.value < 1;
+  // Only a cell without a number is vacant: a time point before 1900 lies
+  // below 1, and taking it for an empty cell would overwrite it.
+  const bool vacant = !at_row.holds_number;
   double f = vacant ? t : at_row.value;
 
   // Down the axis past every later time point, up to the first empty row.

@@ -7,6 +7,7 @@
 // run to the next.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,9 +69,10 @@ class ConversionEngine {
 
   spreadsheet::Range Cell(std::int32_t row, std::int32_t column);
   // A cell of the time axis column as the placement reads it: its number,
-  // or 0 when it holds none.
+  // or, when it holds none, a value below every time point, so that an
+  // empty row is earlier also than a time point before 1900 (below 1).
   struct AxisCell {
-    double value = 0.0;
+    double value = -std::numeric_limits<double>::infinity();
     bool holds_number = false;
   };
   AxisCell ReadAxisCell(std::int32_t row);
