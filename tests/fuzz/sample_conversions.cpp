@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   int saved = 0;
   int failed = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "sample-%03zu", i);
     const std::string& input = inputs[i];
     const tabwerk::fuzz::ProbeResult result =
