@@ -283,36 +283,41 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
 }
 
 void ConversionEngine::ProcessDataLine(std::string_view line) {
-  if (std::memchr(line.data(), '"', line.size()) != nullptr) {
-    unquoted_ = RemoveQuotes(line);
-    line = unquoted_;
+  DataFields f{};
+  // Only a line that is not plain needs its quotes removed.
+  if (!ReadPlainDataLine(line, FSep, f)) {
+    if (std::memchr(line.data(), '"', line.size()) != nullptr) {
+      unquoted_ = RemoveQuotes(line);
+      line = unquoted_;
+    }
+    std::string_view rest = line;  // what the fields leave of the line
+    f.index = TakeIntField(rest, FSep);
+    f.day = TakeIntField(rest, '/');
+    f.month = TakeIntField(rest, '/');
+    f.year = TakeIntField(rest, FSep);
+    f.hour = TakeIntField(rest, ':');
+    f.minute = TakeIntField(rest, ':');
+    f.second = TakeIntField(rest, FSep);
+    f.reading = TakeIntField(rest, '.');
   }
-  std::string_view rest = line;  // what the fields leave of the line
-  TakeIntField(rest, FSep);      // the index; its value is not used
-  const std::int32_t day = TakeIntField(rest, '/');
-  const std::int32_t month = TakeIntField(rest, '/');
-  const std::int32_t year = TakeIntField(rest, FSep);
-  const std::int32_t hour = TakeIntField(rest, ':');
-  const std::int32_t minute = TakeIntField(rest, ':');
-  const std::int32_t second = TakeIntField(rest, FSep);
-  const std::int32_t reading = TakeIntField(rest, '.');
+  // The index is not used.
 
   const std::optional<double> t =
-      time_points_.Make(std::int64_t{year} + 2000, month, day, hour, minute, second);
+      time_points_.Make(std::int64_t{f.year} + 2000, f.month, f.day, f.hour, f.minute, f.second);
   if (!t) throw DataLineError("ungültiges Datum oder ungültige Uhrzeit");
 
   PlaceTimestamp(*t);
-  Cell(FRow, FSeriesNo + 2).SetValue(reading);
+  Cell(FRow, FSeriesNo + 2).SetValue(f.reading);
   if (FRow == FFirstDataRow) ++FRow;
 }
 
 // ---- the time axis ----
 
-spreadsheet::Range ConversionEngine::Cell(std::int32_t row, std::int32_t column) {
+inline spreadsheet::Range ConversionEngine::Cell(std::int32_t row, std::int32_t column) {
   return FSheet->Cells().Item(row, column);
 }
 
-ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t row) {
+inline ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t row) {
   const spreadsheet::CellValue value = Cell(row, kTimeColumn).Value();
   if (!value.IsNumber()) return AxisCell{};
   return AxisCell{value.Number(), true};
@@ -335,14 +340,17 @@ void ConversionEngine::PlaceTimestamp(double t) {
   double f = vacant ? t : at_row.value;
 
   // Down the axis past every later time point, up to the first empty row.
+  const std::int32_t entry_row = FRow;
   while (f > t && at_row.holds_number) {
     ++FRow;
     at_row = ReadAxisCell(FRow);
     f = at_row.value;
   }
 
-  // Up the axis past every earlier time point, at most to the first data row.
-  if (FRow > FFirstDataRow) {
+  // Up the axis past every earlier time point, at most to the first data
+  // row. After a step down the row above is one just passed, later than t:
+  // the search would stop at once.
+  if (FRow > FFirstDataRow && FRow == entry_row) {
     while (FRow > FFirstDataRow) {
       const AxisCell above = ReadAxisCell(FRow - 1);
       if (above.value > t) break;

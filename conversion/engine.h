@@ -67,7 +67,8 @@ class ConversionEngine {
   void PlaceTimestamp(double t);
   void InsertSheetRow(std::int32_t row);
 
-  spreadsheet::Range Cell(std::int32_t row, std::int32_t column);
+  // Inline, as the cell operations below them: they run for every reading.
+  [[gnu::always_inline]] spreadsheet::Range Cell(std::int32_t row, std::int32_t column);
   // A cell of the time axis column as the placement reads it: its number,
   // or, when it holds none, a value below every time point, so that an
   // empty row is earlier also than a time point before 1900 (below 1).
@@ -75,7 +76,7 @@ class ConversionEngine {
     double value = -std::numeric_limits<double>::infinity();
     bool holds_number = false;
   };
-  AxisCell ReadAxisCell(std::int32_t row);
+  [[gnu::always_inline]] AxisCell ReadAxisCell(std::int32_t row);
   std::string_view ReadLine();
   void ShowProgress();
 

@@ -109,6 +109,68 @@ bool TakeIntegerGeneral(std::string_view& rest, char delimiter, std::int32_t& va
 
 }  // namespace detail
 
+namespace {
+
+// Reads 1 to 10 decimal digits from `at` into `value`; returns where they
+// end, or nullptr when there are none or their value exceeds 32 bits.
+// Inline: it runs eight times for every data line.
+[[gnu::always_inline]] inline const char* TakePlainDigits(const char* at, const char* end,
+                                                          std::int32_t& value) {
+  const char* const start = at;
+  const char* const limit = end - at > 10 ? at + 10 : end;
+  std::uint64_t digits = 0;
+  while (at < limit) {
+    const auto digit = static_cast<unsigned char>(*at - '0');
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+    ++at;
+  }
+  if (at == start || digits > 2147483647u) return nullptr;
+  value = static_cast<std::int32_t>(digits);
+  return at;
+}
+
+}  // namespace
+
+bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  at = TakePlainDigits(at, end, fields.index);
+  if (at == nullptr || at == end || *at != separator) return false;
+  ++at;
+
+  // The date and the time as loggers write them, two digits each:
+  // "DD/MM/YY", the separator, "hh:mm:ss", the separator. Checked all at
+  // once, without a branch per character.
+  constexpr std::ptrdiff_t kDateTimeWidth = 18;
+  if (end - at < kDateTimeWidth) return false;
+  unsigned bad = 0;
+  const auto delimiter = [&](int i, char expected) { bad |= at[i] != expected ? 1u : 0u; };
+  const auto two_digits = [&](int i) {
+    const auto tens = static_cast<unsigned char>(at[i] - '0');
+    const auto ones = static_cast<unsigned char>(at[i + 1] - '0');
+    bad |= (tens > 9 ? 1u : 0u) | (ones > 9 ? 1u : 0u);
+    return tens * 10 + ones;
+  };
+  fields.day = two_digits(0);
+  delimiter(2, '/');
+  fields.month = two_digits(3);
+  delimiter(5, '/');
+  fields.year = two_digits(6);
+  delimiter(8, separator);
+  fields.hour = two_digits(9);
+  delimiter(11, ':');
+  fields.minute = two_digits(12);
+  delimiter(14, ':');
+  fields.second = two_digits(15);
+  delimiter(17, separator);
+  if (bad != 0) return false;
+  at += kDateTimeWidth;
+
+  at = TakePlainDigits(at, end, fields.reading);
+  return at != nullptr && (at == end || *at == '.');
+}
+
 HeaderFields SplitHeaderLine(std::string_view line) {
   std::size_t split = line.find(';');
   if (split == std::string_view::npos) split = line.find(':');

@@ -72,6 +72,21 @@ bool TakeIntegerGeneral(std::string_view& rest, char delimiter, std::int32_t& va
   return detail::TakeIntegerGeneral(rest, delimiter, value);
 }
 
+// The eight integer fields of a data line, in their order.
+struct DataFields {
+  std::int32_t index, day, month, year, hour, minute, second, reading;
+  bool operator==(const DataFields&) const = default;
+};
+
+// Reads a data line in the form loggers write: every field plain decimal
+// digits up to its delimiter, the index and the reading at most ten within
+// the 32-bit range (the reading up to its "." or the end of the line), the
+// fields of the date and the time two each. Returns false for any other
+// line, which the integer reading rule may still accept field by field.
+// Such a line holds no double quote up to its reading's ".", and what
+// follows that "." is ignored: removing its quotes would change no field.
+bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields);
+
 // A header line split into the series' name and description.
 struct HeaderFields {
   std::string name;

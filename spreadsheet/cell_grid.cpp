@@ -51,11 +51,8 @@ CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
   return *this;
 }
 
-Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
-  ForgetBlock();
+void CellGrid::ExtendTo(std::uint32_t row) {
   while (row >= RowExtent()) InsertId(RowExtent(), next_id_++);
-  used_columns_ = std::max<std::size_t>(used_columns_, column + 1);
-  return Column(column)[IdOf(row)];
 }
 
 bool CellGrid::HoldsAnything(RowId id) const {

@@ -67,6 +67,8 @@ class CellGrid {
   static constexpr std::uint32_t kBlockRows = 32;
 
   RowId IdOf(std::uint32_t row) const;
+  // Adds empty rows up to and including `row`.
+  void ExtendTo(std::uint32_t row);
   bool HoldsAnything(RowId id) const;
   void InsertId(std::size_t position, RowId id);
   void MoveGapTo(std::size_t position);
@@ -91,7 +93,7 @@ class CellGrid {
   mutable std::uint32_t block_rows_ = 0;
 };
 
-// Cell reads are the conversion's most frequent operation: inline.
+// Cell reads and writes are the conversion's most frequent operations: inline.
 
 inline std::uint32_t CellGrid::RowExtent() const {
   return static_cast<std::uint32_t>(ids_.size() - gap_length_);
@@ -99,6 +101,13 @@ inline std::uint32_t CellGrid::RowExtent() const {
 
 inline CellGrid::RowId CellGrid::IdOf(std::uint32_t row) const {
   return ids_[row < gap_start_ ? row : row + gap_length_];
+}
+
+inline Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
+  ForgetBlock();
+  if (row >= RowExtent()) ExtendTo(row);
+  if (column >= used_columns_) used_columns_ = column + 1;
+  return Column(column)[IdOf(row)];
 }
 
 inline const Cell* CellGrid::Find(std::uint32_t row, std::uint32_t column) const {

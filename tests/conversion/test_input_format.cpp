@@ -175,3 +175,70 @@ TEST(TimePointMaker, AnswersAsMakeTimePoint) {
 
 }  // namespace
 }  // namespace conversion
+
+namespace conversion {
+namespace {
+
+// The data line as the format defines it: quotes removed, then the eight
+// fields cut and read one by one.
+std::optional<DataFields> ByTheFullRule(std::string_view line, char separator) {
+  const std::string unquoted = RemoveQuotes(line);
+  std::string_view rest = unquoted;
+  DataFields f{};
+  if (TakeInteger(rest, separator, f.index) && TakeInteger(rest, '/', f.day) &&
+      TakeInteger(rest, '/', f.month) && TakeInteger(rest, separator, f.year) &&
+      TakeInteger(rest, ':', f.hour) && TakeInteger(rest, ':', f.minute) &&
+      TakeInteger(rest, separator, f.second) && TakeInteger(rest, '.', f.reading)) {
+    return f;
+  }
+  return std::nullopt;
+}
+
+struct PlainLineCase {
+  const char* line;
+  char separator;
+  bool plain;
+};
+
+class PlainDataLine : public ::testing::TestWithParam<PlainLineCase> {};
+
+// The quick reading takes only lines of plain fields, and gives exactly the
+// fields of the full rule; every other line is left to the full rule.
+TEST_P(PlainDataLine, TakesOnlyPlainLinesAndAgreesWithTheFullRule) {
+  const PlainLineCase& c = GetParam();
+  DataFields fields{};
+  const bool plain = ReadPlainDataLine(c.line, c.separator, fields);
+  EXPECT_EQ(plain, c.plain);
+  if (plain) {
+    const std::optional<DataFields> full = ByTheFullRule(c.line, c.separator);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(fields, *full);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainDataLine,
+    ::testing::Values(PlainLineCase{"1,12/03/10,10:30:59,215.7", ',', true},
+                      PlainLineCase{"65000;28/12/99;23:59:00;0.5;x", ';', true},
+                      PlainLineCase{"7,12/03/10,10:30:00,215", ',', true},
+                      PlainLineCase{"7,12/03/10,10:30:00,2147483647.9", ',', true},
+                      PlainLineCase{"7,12/03/10,10:30:00,215.7\"x\"", ',', true},
+                      PlainLineCase{"\"7\",\"12/03/10\",\"10:30:00\",\"215.7\"", ',', false},
+                      PlainLineCase{"7,12/03/10,10:3\"0:00,215.7", ',', false},
+                      PlainLineCase{"7,12/03/10,10:30:00,-3.7", ',', false},
+                      PlainLineCase{" 7,12/03/10,10:30:00,215.7", ',', false},
+                      PlainLineCase{"7,1/3/10,10:30:00,215.7", ',', false},
+                      PlainLineCase{"7,12/03/2010,10:30:00,215.7", ',', false},
+                      PlainLineCase{"7,12.03.10,10:30:00,215.7", ',', false},
+                      PlainLineCase{"7,12/03/10,10:30,215.7", ',', false},
+                      PlainLineCase{"7,12/03/10,10:30:00,215,3", ',', false},
+                      PlainLineCase{"7,12/03/10,10:30:00,.5", ',', false},
+                      PlainLineCase{"7,12/03/10,10:30:00,", ',', false},
+                      PlainLineCase{"7,12/03/10,10:30:00,2147483648.0", ',', false},
+                      PlainLineCase{"7,12/03/10,10:30:00,0x1F", ',', false},
+                      PlainLineCase{"7,12/03/10,10:30:00,215.7", ';', false},
+                      PlainLineCase{"7,12/03/10,10:30:00", ',', false},
+                      PlainLineCase{"", ',', false}));
+
+}  // namespace
+}  // namespace conversion
