@@ -1,7 +1,8 @@
 #pragma once
 // One stored cell of a worksheet: a value (text, 32-bit integer or
-// date-time) and the index of its number format. Sixteen bytes, because the
-// largest sheet holds some sixteen million of them.
+// date-time) and the index of its number format. Eight bytes, because the
+// largest sheet holds some sixteen million of them: a text or a date-time
+// is kept in its sheet's pool and the cell holds its id.
 
 #include <cstdint>
 
@@ -13,6 +14,8 @@ enum class CellKind : std::uint8_t { Empty, Text, Integer, DateTime };
 using FormatId = std::uint16_t;
 // Index into the worksheet's text pool.
 using TextId = std::uint32_t;
+// Index into the worksheet's date-time pool.
+using DateTimeId = std::uint32_t;
 
 class Cell {
  public:
@@ -22,16 +25,16 @@ class Cell {
   bool IsBlank() const { return kind_ == CellKind::Empty && format_ == 0; }
 
   std::int32_t integer() const { return integer_; }
-  double date_time() const { return date_time_; }
+  DateTimeId date_time() const { return date_time_; }
   TextId text() const { return text_; }
 
   void SetInteger(std::int32_t value) {
     kind_ = CellKind::Integer;
     integer_ = value;
   }
-  void SetDateTime(double days) {
+  void SetDateTime(DateTimeId id) {
     kind_ = CellKind::DateTime;
-    date_time_ = days;
+    date_time_ = id;
   }
   void SetText(TextId id) {
     kind_ = CellKind::Text;
@@ -43,14 +46,14 @@ class Cell {
 
  private:
   union {
-    std::int32_t integer_;
-    double date_time_ = 0.0;
+    std::int32_t integer_ = 0;
+    DateTimeId date_time_;
     TextId text_;
   };
   CellKind kind_ = CellKind::Empty;
   FormatId format_ = 0;
 };
 
-static_assert(sizeof(Cell) == 16);
+static_assert(sizeof(Cell) == 8);
 
 }  // namespace spreadsheet

@@ -45,6 +45,7 @@ CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
     cells_ = std::exchange(other.cells_, nullptr);
     used_columns_ = std::exchange(other.used_columns_, 0);
     texts_ = std::move(other.texts_);
+    date_times_ = std::move(other.date_times_);
     block_rows_ = 0;
     other.block_rows_ = 0;
   }
@@ -173,6 +174,11 @@ void CellGrid::GrowGap() {
 TextId CellGrid::AddText(std::u16string text) {
   texts_.push_back(std::move(text));
   return static_cast<TextId>(texts_.size() - 1);
+}
+
+DateTimeId CellGrid::AddDateTime(double days) {
+  date_times_.push_back(days);
+  return static_cast<DateTimeId>(date_times_.size() - 1);
 }
 
 }  // namespace spreadsheet

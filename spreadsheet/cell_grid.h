@@ -62,6 +62,10 @@ class CellGrid {
   TextId AddText(std::u16string text);
   const std::u16string& Text(TextId id) const { return texts_[id]; }
 
+  // Stores a date-time and returns its id for Cell::SetDateTime.
+  DateTimeId AddDateTime(double days);
+  double DateTime(DateTimeId id) const { return date_times_[id]; }
+
  private:
   using RowId = std::uint32_t;
   static constexpr std::uint32_t kBlockRows = 32;
@@ -85,6 +89,7 @@ class CellGrid {
   Cell* cells_ = nullptr;             // kMaxColumns columns of kMaxRows cells, by id
   std::size_t used_columns_ = 0;      // 1 + the highest column ever written
   std::deque<std::u16string> texts_;  // a deque: cell reads hand out views of them
+  std::vector<double> date_times_;
   // Rows [block_first_, block_first_ + block_rows_) copied out of the
   // columns, each used_columns_ cells wide, for Row.
   mutable std::vector<Cell> block_;

@@ -47,7 +47,8 @@ void Range::SetValue(std::u16string_view text) const {
 void Range::SetValue(DateTime date_time) const {
   TABWERK_CELL_FAIL_POINT("SetValue");
   RequireSingleCell("Value");
-  sheet_->grid_.Touch(first_row_ - 1, first_column_ - 1).SetDateTime(date_time.days);
+  CellGrid& grid = sheet_->grid_;
+  grid.Touch(first_row_ - 1, first_column_ - 1).SetDateTime(grid.AddDateTime(date_time.days));
 }
 
 bool Range::TrySetNumberFormat(std::string_view code) const {

@@ -248,7 +248,7 @@ inline CellValue Range::Value() const {
       value.integer = cell->integer();
       break;
     case CellKind::DateTime:
-      value.date_time = cell->date_time();
+      value.date_time = grid().DateTime(cell->date_time());
       break;
     case CellKind::Text:
       value.text = grid().Text(cell->text());

@@ -281,7 +281,7 @@ void WorkbookStream::WriteSheet(ByteSink& out, const Sheet& sheet) const {
               WriteNumber(out, row, column, xf, cell.integer());
               break;
             case CellKind::DateTime:
-              WriteNumber(out, row, column, xf, cell.date_time());
+              WriteNumber(out, row, column, xf, grid.DateTime(cell.date_time()));
               break;
           }
         });

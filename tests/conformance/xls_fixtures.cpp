@@ -71,8 +71,9 @@ class Fixture {
   }
   void DateTime(std::size_t sheet, std::uint32_t row, std::uint32_t column, double days,
                 const std::string& format) {
-    spreadsheet::Cell& cell = sheets_[sheet].grid->Touch(row, column);
-    cell.SetDateTime(days);
+    spreadsheet::CellGrid& grid = *sheets_[sheet].grid;
+    spreadsheet::Cell& cell = grid.Touch(row, column);
+    cell.SetDateTime(grid.AddDateTime(days));
     cell.SetFormat(Format(format));
     Expect(sheet, row, column, "\"date\", " + JsonNumber(days) + ", " + JsonString(format));
   }

@@ -49,7 +49,7 @@ std::string Describe(const CellGrid& grid, const Cell* cell) {
       out << "int " << cell->integer();
       break;
     case CellKind::DateTime:
-      out << "date " << cell->date_time();
+      out << "date " << grid.DateTime(cell->date_time());
       break;
     case CellKind::Text:
       out << "text of " << grid.Text(cell->text()).size();
@@ -90,14 +90,14 @@ TEST(CellGridAccess, FindReturnsTheCellThatTouchCreated) {
 TEST(CellGridAccess, KeepsValuesOfEveryKindAndTheirFormat) {
   CellGrid grid;
   grid.Touch(0, 0).SetInteger(-5);
-  grid.Touch(0, 1).SetDateTime(40249.4375);
+  grid.Touch(0, 1).SetDateTime(grid.AddDateTime(40249.4375));
   grid.Touch(0, 2).SetText(grid.AddText(u"Temperatur °C"));
   grid.Touch(0, 3).SetFormat(4);  // a format alone
   grid.Touch(0, 1).SetFormat(2);
   ASSERT_NE(grid.Find(0, 2), nullptr);
   EXPECT_EQ(IntegerAt(grid, 0, 0), -5);
   EXPECT_EQ(grid.Find(0, 1)->kind(), CellKind::DateTime);
-  EXPECT_EQ(grid.Find(0, 1)->date_time(), 40249.4375);
+  EXPECT_EQ(grid.DateTime(grid.Find(0, 1)->date_time()), 40249.4375);
   EXPECT_EQ(grid.Find(0, 1)->format(), 2);
   EXPECT_EQ(grid.Text(grid.Find(0, 2)->text()), u"Temperatur °C");
   EXPECT_EQ(grid.Find(0, 3)->kind(), CellKind::Empty);
@@ -638,8 +638,8 @@ class NaiveSheet {
   }
 };
 
-// Equal as the sheet shows them; the model's texts live in the grid's pool
-// too, so equal text ids mean equal texts.
+// Equal as the sheet shows them; the model's texts and date-times live in
+// the grid's pools too, so equal ids mean equal values.
 bool SameCell(const Cell* actual, const Cell* expected) {
   const Cell blank;
   const Cell& a = actual == nullptr ? blank : *actual;

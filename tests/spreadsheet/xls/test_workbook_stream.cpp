@@ -59,7 +59,7 @@ TEST(XlsWorkbookStream, RecordOrder) {
   CellGrid& sheet = book.AddSheet(u"Tabelle1");
   const FormatId date = book.AddFormat("DD.MM.YYYY hh:mm:ss");
   SetText(sheet, 0, 0, u"Zeit");
-  sheet.Touch(1, 0).SetDateTime(45000.25);
+  sheet.Touch(1, 0).SetDateTime(sheet.AddDateTime(45000.25));
   sheet.Touch(1, 0).SetFormat(date);
   sheet.Touch(1, 1).SetInteger(7);
   const Bytes stream = WriteStream(book.content());
@@ -110,7 +110,7 @@ TEST(XlsWorkbookStream, SmallStreamsArePaddedWithZerosAfterTheLastSheet) {
 TEST(XlsWorkbookStream, LargeStreamsAreNotPadded) {
   TestBook book;
   CellGrid& sheet = book.AddSheet(u"Tabelle1");
-  for (std::uint32_t r = 0; r < 300; ++r) sheet.Touch(r, 0).SetDateTime(r);
+  for (std::uint32_t r = 0; r < 300; ++r) sheet.Touch(r, 0).SetDateTime(sheet.AddDateTime(r));
   const Bytes stream = WriteStream(book.content());
   EXPECT_GT(stream.size(), kMinWorkbookStreamSize);
   EXPECT_EQ(Sheets(stream).at(0).back().offset + 4, stream.size());
@@ -202,7 +202,7 @@ TEST(XlsWorkbookStream, EachCellGetsItsRecord) {
   sheet.Touch(0, 5).SetInteger(4);
   sheet.Touch(0, 6).SetInteger(5);
   sheet.Touch(0, 6).SetFormat(other);
-  sheet.Touch(0, 8).SetDateTime(45000.5);  // column 7 stays blank
+  sheet.Touch(0, 8).SetDateTime(sheet.AddDateTime(45000.5));  // column 7 stays blank
   sheet.Touch(0, 8).SetFormat(date);
   sheet.Touch(0, 9).SetFormat(date);  // a format and no value
   sheet.Touch(0, 10).SetInteger(-2147483647 - 1);
@@ -299,7 +299,7 @@ TEST(XlsWorkbookStream, PlannedSizeIsWrittenSize) {
           cell.SetInteger(1 << 30);
           break;
         case 2:
-          cell.SetDateTime(r + c / 48.0);
+          cell.SetDateTime(sheet.AddDateTime(r + c / 48.0));
           cell.SetFormat(date);
           break;
         case 3:
