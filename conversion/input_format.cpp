@@ -1,6 +1,7 @@
 #include "conversion/input_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace conversion {
 namespace {
@@ -132,6 +133,45 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// Reads "AA?BB?CC" from `at`: three two-digit numbers, `first` and
+// `second` between them; false when the eight bytes are not of that form.
+// The bytes are checked as one 64-bit word rather than one by one, because
+// every data line carries two such groups (date and time). Built from byte
+// arrays with memcpy, the word and its constants agree on the byte order
+// of any machine.
+[[gnu::always_inline]] inline bool TakeTwoDigitTriple(const char* at, char first, char second,
+                                                      std::int32_t& a, std::int32_t& b,
+                                                      std::int32_t& c) {
+  const auto word_of = [](const unsigned char(&bytes)[8]) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+  };
+  std::uint64_t text = 0;
+  std::memcpy(&text, at, sizeof text);
+  const auto f = static_cast<unsigned char>(first);
+  const auto s = static_cast<unsigned char>(second);
+  // After the XOR a digit byte holds its value and a delimiter byte 0.
+  const std::uint64_t x = text ^ word_of({'0', '0', f, '0', '0', s, '0', '0'});
+  // A digit byte above 9 reaches bit 7 when 0x76 is added; one that has bit
+  // 7 already is no digit either. A carry into the next byte can only make
+  // a line look bad, never good, and such a line takes the full rule.
+  const std::uint64_t add = word_of({0x76, 0x76, 0, 0x76, 0x76, 0, 0x76, 0x76});
+  const std::uint64_t high = word_of({0x80, 0x80, 0, 0x80, 0x80, 0, 0x80, 0x80});
+  const std::uint64_t delimiters = word_of({0, 0, 0xFF, 0, 0, 0xFF, 0, 0});
+  if ((((x + add) | x) & high) != 0 || (x & delimiters) != 0) return false;
+  unsigned char digit[8];
+  std::memcpy(digit, &x, sizeof digit);
+  a = digit[0] * 10 + digit[1];
+  b = digit[3] * 10 + digit[4];
+  c = digit[6] * 10 + digit[7];
+  return true;
+}
+
+}  // namespace
+
 bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields) {
   const char* at = line.data();
   const char* const end = at + line.size();
@@ -140,31 +180,13 @@ bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields
   ++at;
 
   // The date and the time as loggers write them, two digits each:
-  // "DD/MM/YY", the separator, "hh:mm:ss", the separator. Checked all at
-  // once, without a branch per character.
+  // "DD/MM/YY", the separator, "hh:mm:ss", the separator.
   constexpr std::ptrdiff_t kDateTimeWidth = 18;
-  if (end - at < kDateTimeWidth) return false;
-  unsigned bad = 0;
-  const auto delimiter = [&](int i, char expected) { bad |= at[i] != expected ? 1u : 0u; };
-  const auto two_digits = [&](int i) {
-    const auto tens = static_cast<unsigned char>(at[i] - '0');
-    const auto ones = static_cast<unsigned char>(at[i + 1] - '0');
-    bad |= (tens > 9 ? 1u : 0u) | (ones > 9 ? 1u : 0u);
-    return tens * 10 + ones;
-  };
-  fields.day = two_digits(0);
-  delimiter(2, '/');
-  fields.month = two_digits(3);
-  delimiter(5, '/');
-  fields.year = two_digits(6);
-  delimiter(8, separator);
-  fields.hour = two_digits(9);
-  delimiter(11, ':');
-  fields.minute = two_digits(12);
-  delimiter(14, ':');
-  fields.second = two_digits(15);
-  delimiter(17, separator);
-  if (bad != 0) return false;
+  if (end - at < kDateTimeWidth || at[8] != separator || at[17] != separator ||
+      !TakeTwoDigitTriple(at, '/', '/', fields.day, fields.month, fields.year) ||
+      !TakeTwoDigitTriple(at + 9, ':', ':', fields.hour, fields.minute, fields.second)) {
+    return false;
+  }
   at += kDateTimeWidth;
 
   at = TakePlainDigits(at, end, fields.reading);

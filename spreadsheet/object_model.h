@@ -85,8 +85,9 @@ class Range {
   // cell; raises Error for a row or column below 1 or beyond the sheet.
   Range Item(std::int32_t row, std::int32_t column) const;
 
-  // Returns the cell's value. Single cells only.
-  CellValue Value() const;
+  // Returns the cell's value. Single cells only. Always inlined: a caller
+  // that looks at one part of the value then reads only that part.
+  [[gnu::always_inline]] CellValue Value() const;
   // Stores a value. Single cells only; a text may hold at most 32767
   // characters, and the empty text empties the cell.
   void SetValue(std::u16string_view text) const;
