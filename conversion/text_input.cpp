@@ -91,9 +91,9 @@ bool TextInput::Fill() {
   return begin_ < end_;
 }
 
-std::string_view TextInput::ReadLine() {
-  // The common line lies whole in the buffer and is returned in place; one
-  // that crosses the buffer's end is gathered in spill_.
+std::string_view TextInput::ReadLineAcrossBlocks() {
+  // A line that lies whole in the buffer is returned in place; one that
+  // crosses the buffer's end is gathered in spill_.
   bool spilled = false;
   spill_.clear();
   while (Fill()) {

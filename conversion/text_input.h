@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -42,7 +43,17 @@ class TextInput {
   // Reads the next line, without its line end. At the end of the text it
   // yields an empty line. The view stays valid until the next read, close
   // or open.
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    // Inline for the common line, which lies in the buffer with its whole
+    // line end: it is handed out in place.
+    const char* const start = buffer_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available));
+    if (cr == nullptr || cr + 1 == start + available) return ReadLineAcrossBlocks();
+    const auto length = static_cast<std::size_t>(cr - start);
+    begin_ += length + (cr[1] == '\n' ? 2 : 1);
+    return {start, length};
+  }
   // True when the text has ended: nothing is left before the end of the
   // file or the first Ctrl-Z. It may read on, which ends the view of the
   // last line.
@@ -56,6 +67,9 @@ class TextInput {
   };
   static ReadResult ReadBlock(int fd, char* into);
 
+  // ReadLine for a line that does not lie whole in the buffer, or whose CR
+  // ends it.
+  std::string_view ReadLineAcrossBlocks();
   // Makes at least one unread byte available; false at the end of the text.
   bool Fill();
   // Lets a read ahead finish and drops what it read.

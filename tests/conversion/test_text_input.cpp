@@ -66,6 +66,16 @@ TEST(TextInput, NulBytesAndLongLinesAreKept) {
   EXPECT_EQ(lines[1], "next|end");
 }
 
+TEST(TextInput, LinesAtTheEndOfAReadKeepTheirLineEnds) {
+  constexpr std::size_t kRead = 1 << 20;  // the input's read size
+  // A short line whose CR is the last byte of a read, its LF the first of
+  // the next; then a short line across two reads.
+  const std::string first(kRead - 6, 'a');
+  EXPECT_EQ(ReadLines(first + "\r\nbcd\r\ne", 3), (Lines{first, "bcd", "e|end"}));
+  const std::string second(kRead - 4, 'a');
+  EXPECT_EQ(ReadLines(second + "\r\nbcd\r\ne", 3), (Lines{second, "bcd", "e|end"}));
+}
+
 TEST(TextInput, ReopeningStartsAgainFromTheStart) {
   TempDir dir;
   const std::string path = dir.Write("in.csv", "eins\r\nzwei\r\n");
