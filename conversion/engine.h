@@ -67,7 +67,8 @@ class ConversionEngine {
   void PlaceTimestamp(double t);
   void InsertSheetRow(std::int32_t row);
 
-  // Inline, as the cell operations below them: they run for every reading.
+  // Always inlined, as the cell operations they call: they run for every
+  // reading.
   [[gnu::always_inline]] spreadsheet::Range Cell(std::int32_t row, std::int32_t column);
   // A cell of the time axis column as the placement reads it: its number,
   // or, when it holds none, a value below every time point, so that an

@@ -131,10 +131,6 @@ namespace {
   return at;
 }
 
-}  // namespace
-
-namespace {
-
 // Reads "AA?BB?CC" from `at`: three two-digit numbers, `first` and
 // `second` between them; false when the eight bytes are not of that form.
 // The bytes are checked as one 64-bit word rather than one by one, because
