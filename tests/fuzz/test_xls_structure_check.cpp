@@ -98,7 +98,7 @@ TestBook MixedBook() {
   const spreadsheet::FormatId date = book.AddFormat("DD.MM.YYYY hh:mm:ss");
   CellGrid& sheet = book.AddSheet(u"Tabelle3");
   test::SetText(sheet, 0, 0, u"Logger-Export");
-  sheet.Touch(1, 1).SetDateTime(kMarch12th2010);
+  sheet.Touch(1, 1).SetDateTime(sheet.AddDateTime(kMarch12th2010));
   sheet.Touch(1, 1).SetFormat(date);
   sheet.Touch(1, 2).SetInteger(215);  // with the next one a MULRK
   sheet.Touch(1, 3).SetInteger(-47);
