@@ -9,6 +9,7 @@
 
 #include "spreadsheet/error.h"
 #include "tests/conversion/recording_host.h"
+#include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"
 
 namespace conversion {
@@ -34,16 +35,7 @@ std::string CrLf(const std::vector<std::string>& lines) {
 const std::string kWorkedExample =
     tabwerk::test::ReadFileBytes(TABWERK_SOURCE_DIR "/examples/beispiel.csv");
 
-// Pins LANG for part of a test; the application's language follows it.
-// The tests run with LANG=de_DE.UTF-8 otherwise.
-class ScopedLang {
- public:
-  explicit ScopedLang(const char* lang) : before_(std::getenv("LANG")) { setenv("LANG", lang, 1); }
-  ~ScopedLang() { setenv("LANG", before_.c_str(), 1); }
-
- private:
-  std::string before_;
-};
+using tabwerk::test::ScopedLang;
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -33,6 +33,7 @@
 #include "spreadsheet/workbook_content.h"
 #include "spreadsheet/xls/xls_file.h"
 #include "tests/conversion/recording_host.h"
+#include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -77,15 +78,7 @@ const std::string kSmallExport =
 constexpr int kLastPreambleLine = 2;
 constexpr int kHeaderLines[] = {3, 7};
 
-// Pins LANG for part of a test; the application's language follows it.
-class ScopedLang {
- public:
-  explicit ScopedLang(const char* lang) : before_(std::getenv("LANG")) { setenv("LANG", lang, 1); }
-  ~ScopedLang() { setenv("LANG", before_.c_str(), 1); }
-
- private:
-  std::string before_;
-};
+using tabwerk::test::ScopedLang;
 
 class FaultTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "spreadsheet/error.h"
+#include "tests/support/scoped_lang.h"
 
 namespace spreadsheet {
 namespace {
@@ -138,27 +139,7 @@ TEST(TExcelApplication, AutoConnectWithAFailingFactoryFailsConstruction) {
                Error);
 }
 
-// Sets LANG for the life of the object; LC_ALL and LC_TIME are unset by
-// the test main.
-class ScopedLang {
- public:
-  explicit ScopedLang(const char* lang) {
-    if (const char* before = std::getenv("LANG")) before_ = before;
-    setenv("LANG", lang, 1);
-  }
-  ~ScopedLang() {
-    if (before_) {
-      setenv("LANG", before_->c_str(), 1);
-    } else {
-      unsetenv("LANG");
-    }
-  }
-  ScopedLang(const ScopedLang&) = delete;
-  ScopedLang& operator=(const ScopedLang&) = delete;
-
- private:
-  std::optional<std::string> before_;
-};
+using tabwerk::test::ScopedLang;
 
 TEST(StartApplication, SpeaksTheLanguageOfTheUserDefaultLocale) {
   {

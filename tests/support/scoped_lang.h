@@ -1,0 +1,32 @@
+#pragma once
+// Sets LANG for the life of the object and restores what was there, so a
+// test can run part of its work in another locale. The test main unsets
+// LC_ALL and LC_TIME, so LANG alone decides.
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace tabwerk::test {
+
+class ScopedLang {
+ public:
+  explicit ScopedLang(const char* lang) {
+    if (const char* before = std::getenv("LANG")) before_ = before;
+    setenv("LANG", lang, 1);
+  }
+  ~ScopedLang() {
+    if (before_) {
+      setenv("LANG", before_->c_str(), 1);
+    } else {
+      unsetenv("LANG");
+    }
+  }
+  ScopedLang(const ScopedLang&) = delete;
+  ScopedLang& operator=(const ScopedLang&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+}  // namespace tabwerk::test
