@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/cell_grid.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/cell_grid.h"
+#include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xls/byte_sink.h"
 #include "spreadsheet/xls/workbook_stream.h"
 #include "spreadsheet/xls/xls_file.h"

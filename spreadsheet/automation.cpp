@@ -1,7 +1,7 @@
 #include "spreadsheet/automation.h"
 
 #include "platform/locale.h"
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 
 namespace spreadsheet {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 
 namespace spreadsheet {
 namespace {

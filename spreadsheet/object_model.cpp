@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "spreadsheet/error.h"
-#include "spreadsheet/limits.h"
-#include "spreadsheet/workbook_content.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
+#include "spreadsheet/cells/workbook_content.h"
 #include "spreadsheet/xls/xls_file.h"
 
 namespace spreadsheet {

@@ -14,9 +14,9 @@
 
 #include "platform/fail_points.h"
 #include "platform/locale.h"
-#include "spreadsheet/cell_grid.h"
-#include "spreadsheet/error.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/cell_grid.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 #include "spreadsheet/number_format.h"
 
 // Where a test build makes a cell operation fail.

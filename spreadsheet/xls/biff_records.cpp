@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/limits.h"
 
 namespace spreadsheet::xls {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 
 namespace spreadsheet::xls {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 
 namespace spreadsheet::xls {
 namespace {

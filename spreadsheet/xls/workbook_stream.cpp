@@ -18,8 +18,8 @@
 #include <limits>
 
 #include "platform/windows1252.h"
-#include "spreadsheet/error.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 
 namespace spreadsheet::xls {
 namespace {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "spreadsheet/workbook_content.h"
+#include "spreadsheet/cells/workbook_content.h"
 #include "spreadsheet/xls/biff_records.h"
 #include "spreadsheet/xls/byte_sink.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "spreadsheet/workbook_content.h"
+#include "spreadsheet/cells/workbook_content.h"
 
 namespace spreadsheet {
 

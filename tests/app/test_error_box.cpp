@@ -8,7 +8,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 #include "tests/app/modal_driver.h"
 #include "tests/app/qt_test_main.h"
 #include "tests/app/window_test_support.h"

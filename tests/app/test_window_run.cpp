@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "app/StatusBarX.h"
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 #include "tests/app/qt_test_main.h"
 #include "tests/app/window_test_support.h"
 

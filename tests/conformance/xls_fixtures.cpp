@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/windows1252.h"
-#include "spreadsheet/cell_grid.h"
-#include "spreadsheet/error.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/cell_grid.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xls/xls_file.h"
 
 namespace {

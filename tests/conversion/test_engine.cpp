@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 #include "tests/conversion/recording_host.h"
 #include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"

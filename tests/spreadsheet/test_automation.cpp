@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 #include "tests/support/scoped_lang.h"
 
 namespace spreadsheet {

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 
 namespace spreadsheet {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/windows1252.h"
-#include "spreadsheet/error.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/cell_grid.h"
-#include "spreadsheet/workbook_content.h"
+#include "spreadsheet/cells/cell_grid.h"
+#include "spreadsheet/cells/workbook_content.h"
 #include "spreadsheet/xls/byte_sink.h"
 
 namespace tabwerk::test {

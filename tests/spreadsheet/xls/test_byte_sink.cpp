@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet::xls {

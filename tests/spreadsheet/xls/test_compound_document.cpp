@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 
 namespace spreadsheet::xls {

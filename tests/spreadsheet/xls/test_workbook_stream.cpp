@@ -8,8 +8,8 @@
 #include <bit>
 #include <cstring>
 
-#include "spreadsheet/error.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 
 namespace spreadsheet::xls {

@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "spreadsheet/error.h"
+#include "spreadsheet/cells/error.h"
 #include "spreadsheet/xls/atomic_file.h"
 #include "spreadsheet/xls/workbook_stream.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/cell_grid.h"
+#include "spreadsheet/cells/cell_grid.h"
 
 namespace spreadsheet {
 

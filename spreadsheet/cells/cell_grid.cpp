@@ -1,4 +1,4 @@
-#include "spreadsheet/cell_grid.h"
+#include "spreadsheet/cells/cell_grid.h"
 
 #include <sys/mman.h>
 
@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "spreadsheet/error.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 
 namespace spreadsheet {
 namespace {

@@ -1,7 +1,7 @@
 // The cell storage of a worksheet: cell access, row insertion (with its
 // limit at the sheet's last row) and reading row by row.
 
-#include "spreadsheet/cell_grid.h"
+#include "spreadsheet/cells/cell_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/error.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 
 namespace spreadsheet {
 namespace {

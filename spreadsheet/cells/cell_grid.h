@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "spreadsheet/cell.h"
-#include "spreadsheet/limits.h"
+#include "spreadsheet/cells/cell.h"
+#include "spreadsheet/cells/limits.h"
 
 namespace spreadsheet {
 
