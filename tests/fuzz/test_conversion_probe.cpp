@@ -1,7 +1,7 @@
 // The conversion probe: its time axis check on cell lists, and whole runs
 // of the engine on good and bad exports.
 
-#include "fuzz/conversion_probe.h"
+#include "structure_checks/conversion_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "tests/spreadsheet/xls/biff_test_util.h"
 #include "tests/support/temp_dir.h"
 
-namespace tabwerk::fuzz {
+namespace tabwerk::probe {
 namespace {
 
 using xls_check::CellType;
@@ -117,4 +117,4 @@ TEST_F(ConversionProbeTest, FailedRunSavesNothingAndRemovesTheLastWorkbook) {
 }
 
 }  // namespace
-}  // namespace tabwerk::fuzz
+}  // namespace tabwerk::probe

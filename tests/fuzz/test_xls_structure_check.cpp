@@ -1,7 +1,7 @@
 // The structural check of Excel 97 files: files of the project's writer
 // pass, and every kind of damage it looks for is reported.
 
-#include "fuzz/xls_structure_check.h"
+#include "structure_checks/xls_structure_check.h"
 
 #include <gtest/gtest.h>
 

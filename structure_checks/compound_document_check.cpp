@@ -1,4 +1,4 @@
-#include "fuzz/compound_document_check.h"
+#include "structure_checks/compound_document_check.h"
 
 #include <algorithm>
 #include <string>

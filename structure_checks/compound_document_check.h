@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "fuzz/check_support.h"
+#include "structure_checks/check_support.h"
 
 namespace tabwerk::xls_check::detail {
 

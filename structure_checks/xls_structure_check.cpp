@@ -1,4 +1,4 @@
-#include "fuzz/xls_structure_check.h"
+#include "structure_checks/xls_structure_check.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "fuzz/check_support.h"
-#include "fuzz/compound_document_check.h"
+#include "structure_checks/check_support.h"
+#include "structure_checks/compound_document_check.h"
 
 namespace tabwerk::xls_check {
 namespace {

@@ -1,4 +1,4 @@
-#include "fuzz/conversion_probe.h"
+#include "structure_checks/conversion_probe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "conversion/engine.h"
 #include "tests/conversion/recording_host.h"
 
-namespace tabwerk::fuzz {
+namespace tabwerk::probe {
 namespace {
 
 using xls_check::CellType;
@@ -136,4 +136,4 @@ ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
   return result;
 }
 
-}  // namespace tabwerk::fuzz
+}  // namespace tabwerk::probe
