@@ -6,9 +6,29 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "structure_checks/check_support.h"
+
+namespace tabwerk::xls_check {
+
+// A compound document as read: its allocation tables and its Workbook
+// stream, and what is wrong with it.
+struct CompoundDocumentContent {
+  std::vector<std::string> problems;            // one finding a line; empty when well-formed
+  std::vector<std::uint32_t> fat_sector_ids;    // from the header, then from the DIFAT sectors
+  std::vector<std::uint32_t> difat_sector_ids;  // in chain order
+  std::vector<std::uint32_t> fat;               // one entry per sector of the file
+  std::optional<std::vector<std::uint8_t>> workbook;  // nothing when it cannot be found
+
+  bool ok() const { return problems.empty(); }
+};
+
+// Reads the compound document `file`; never raises.
+CompoundDocumentContent ReadCompoundDocument(std::span<const std::uint8_t> file);
+
+}  // namespace tabwerk::xls_check
 
 namespace tabwerk::xls_check::detail {
 

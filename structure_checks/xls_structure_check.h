@@ -5,8 +5,10 @@
 // BIFF8 records of that stream (substreams, record lengths, CONTINUE
 // placement, the shared string table, sheet offsets, cell records, INDEX
 // and DBCELL offsets). It also hands back the cells of the first worksheet,
-// so that a caller can check what was written. The fuzzer and the tests
-// both use it; it never raises.
+// so that a caller can check what was written, and the readers it is built
+// on (records, shared strings; the compound document's in
+// compound_document_check.h). The fuzzer and the tests both use it; it never
+// raises.
 
 #include <cstdint>
 #include <span>
@@ -26,6 +28,8 @@ struct SheetCell {
   double number = 0.0;             // Number only
   bool date = false;               // Number whose cell format is a date format
   std::uint32_t string_index = 0;  // Text only: index into the shared strings
+  std::uint16_t record = 0;        // the id of the record that holds the cell
+  std::uint16_t xf = 0;            // its cell format
 };
 
 struct XlsReport {
@@ -42,5 +46,41 @@ struct XlsReport {
 
 // Checks the bytes of a whole .xls file.
 XlsReport CheckXlsFile(std::span<const std::uint8_t> file);
+// Checks a Workbook stream on its own, as CheckXlsFile checks the one it
+// finds in the file.
+XlsReport CheckWorkbookStream(std::span<const std::uint8_t> stream);
+
+// The readers the check is built on, for callers that look at single
+// records. None of them raises: what they cannot read is a problem.
+
+struct BiffRecord {
+  std::size_t offset = 0;  // of the record header in the bytes read
+  std::uint16_t id = 0;
+  std::span<const std::uint8_t> data;
+};
+
+struct RecordList {
+  std::vector<std::string> problems;
+  std::vector<BiffRecord> records;
+
+  bool ok() const { return problems.empty(); }
+};
+
+// The records of `stream` from `offset` on, up to and including the first
+// EOF, or up to the end of the stream; a record cut by the end is reported
+// and not read.
+RecordList ReadRecords(std::span<const std::uint8_t> stream, std::size_t offset = 0);
+
+struct SharedStrings {
+  std::vector<std::string> problems;
+  std::uint32_t references = 0;  // the SST's count of LABELSST cells
+  std::vector<std::u16string> strings;
+
+  bool ok() const { return problems.empty(); }
+};
+
+// The strings of the SST record `records[index]` and the CONTINUE records
+// that follow it.
+SharedStrings ReadSharedStrings(std::span<const BiffRecord> records, std::size_t index = 0);
 
 }  // namespace tabwerk::xls_check

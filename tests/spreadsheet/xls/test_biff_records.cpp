@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "structure_checks/xls_structure_check.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 
 namespace spreadsheet::xls {
@@ -127,35 +128,13 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, XlsRk,
 
 std::u16string Repeat(char16_t c, std::size_t count) { return std::u16string(count, c); }
 
-// The strings back from SST + CONTINUE records, honouring each piece's own
-// option byte: proves the pieces join up to what went in.
+// The strings back from SST + CONTINUE records, by the structural check's
+// reader, which honours each piece's own option byte: proves the pieces
+// join up to what went in.
 std::vector<std::u16string> ReadSst(const std::vector<tabwerk::test::BiffRecord>& records) {
-  std::vector<std::u16string> strings;
-  const std::uint32_t unique = tabwerk::test::Le32(records.at(0).data, 4);
-  std::size_t record = 0;
-  std::size_t at = 8;
-  const auto next_byte = [&]() -> std::uint8_t {
-    if (at == records.at(record).data.size()) {
-      ++record;
-      at = 0;
-    }
-    return records.at(record).data[at++];
-  };
-  for (std::uint32_t i = 0; i < unique; ++i) {
-    const std::uint16_t length = static_cast<std::uint16_t>(next_byte() | next_byte() << 8);
-    bool wide = next_byte() & 1;
-    std::u16string text;
-    while (text.size() < length) {
-      if (at == records.at(record).data.size()) {
-        ++record;
-        at = 0;
-        wide = next_byte() & 1;  // each continued piece has its own option byte
-      }
-      text.push_back(wide ? static_cast<char16_t>(next_byte() | next_byte() << 8) : next_byte());
-    }
-    strings.push_back(text);
-  }
-  return strings;
+  tabwerk::xls_check::SharedStrings table = tabwerk::xls_check::ReadSharedStrings(records);
+  for (const std::string& problem : table.problems) ADD_FAILURE() << problem;
+  return std::move(table.strings);
 }
 
 struct SstCase {
