@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct AxisCase {
   std::vector<SheetCell> cells;
   std::string reported;  // a piece of the one expected problem; empty: none
 };
+void PrintTo(const AxisCase& c, std::ostream* out) { *out << c.name; }
 
 class TimeAxisCheck : public testing::TestWithParam<AxisCase> {};
 

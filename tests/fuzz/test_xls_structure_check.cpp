@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -185,6 +186,7 @@ struct Damage {
   std::function<void(WrittenFile&)> apply;
   const char* reported;  // a piece of the expected problem text
 };
+void PrintTo(const Damage& c, std::ostream* out) { *out << c.name; }
 
 class XlsStructureDamage : public testing::TestWithParam<Damage> {};
 

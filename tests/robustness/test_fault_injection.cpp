@@ -33,6 +33,7 @@
 #include "spreadsheet/cells/workbook_content.h"
 #include "spreadsheet/xls/xls_file.h"
 #include "tests/conversion/recording_host.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"
 
@@ -343,14 +344,9 @@ TEST_F(FaultTest, FolderRefusingTheNewFileSavesNothing) {
     spreadsheet::WorkbookContent content;
     content.number_formats = &names;
     content.sheets.push_back({u"Tabelle1", &grid});
-    try {
-      spreadsheet::SaveXlsFile(content, Target());
-      ADD_FAILURE() << "saved";
-    } catch (const spreadsheet::Error& raised) {
-      const std::string message = raised.what();
-      EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
-      EXPECT_NE(message.find(Target()), std::string::npos) << message;
-    }
+    EXPECT_THROW_MESSAGE(
+        spreadsheet::SaveXlsFile(content, Target()), spreadsheet::Error,
+        "Datei \"" + Target() + "\" kann nicht gespeichert werden: " + std::strerror(error));
     ExpectOldWorkbookOnly();
     ExpectTheNextRunConverts(reference);
   }

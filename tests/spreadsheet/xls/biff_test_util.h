@@ -66,7 +66,13 @@ using xls_check::BiffRecord;
 // read fails the test.
 std::vector<BiffRecord> ParseSubstream(std::span<const std::uint8_t> bytes, std::size_t offset = 0);
 
-// Names a parameterised test case after the `name` field of its parameter.
+// The message of a file the writer cannot store.
+inline std::string FileErrorText(const std::string& path, const char* reason) {
+  return "Datei \"" + path + "\" kann nicht gespeichert werden: " + reason;
+}
+
+// Names a parameterised test case after the `name` field of its parameter
+// (each case type has a PrintTo that prints that name, too).
 struct CaseName {
   template <class Info>
   std::string operator()(const Info& test_case) const {

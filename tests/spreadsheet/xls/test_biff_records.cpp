@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct RecordCase {
   std::function<void(ByteSink&)> write;
   const char* hex;
 };
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsRecords : public testing::TestWithParam<RecordCase> {};
 
@@ -98,10 +100,12 @@ TEST(XlsRecordSizes, MatchTheEncoders) {
 }
 
 struct RkCase {
+  const char* name;
   std::int32_t value;
   bool fits;
   std::uint32_t rk;  // when it fits
 };
+void PrintTo(const RkCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsRk : public testing::TestWithParam<RkCase> {};
 
@@ -116,13 +120,16 @@ TEST_P(XlsRk, HoldsExactlyThe30BitIntegers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, XlsRk,
-                         testing::Values(RkCase{0, true, 0x00000002}, RkCase{1, true, 0x00000006},
-                                         RkCase{-1, true, 0xFFFFFFFE},
-                                         RkCase{536870911, true, 0x7FFFFFFE},
-                                         RkCase{-536870912, true, 0x80000002},
-                                         RkCase{536870912, false, 0}, RkCase{-536870913, false, 0},
-                                         RkCase{2147483647, false, 0},
-                                         RkCase{-2147483647 - 1, false, 0}));
+                         testing::Values(RkCase{"Zero", 0, true, 0x00000002},
+                                         RkCase{"One", 1, true, 0x00000006},
+                                         RkCase{"MinusOne", -1, true, 0xFFFFFFFE},
+                                         RkCase{"Largest30Bit", 536870911, true, 0x7FFFFFFE},
+                                         RkCase{"Smallest30Bit", -536870912, true, 0x80000002},
+                                         RkCase{"JustOver30Bit", 536870912, false, 0},
+                                         RkCase{"JustUnder30Bit", -536870913, false, 0},
+                                         RkCase{"Int32Max", 2147483647, false, 0},
+                                         RkCase{"Int32Min", -2147483647 - 1, false, 0}),
+                         tabwerk::test::CaseName{});
 
 // --- The shared string table -------------------------------------------
 
@@ -143,6 +150,7 @@ struct SstCase {
   std::vector<std::size_t> record_sizes;  // SST, then the CONTINUE records
   const char* last_record_start;          // hex of the last record's first bytes
 };
+void PrintTo(const SstCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsSst : public testing::TestWithParam<SstCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -88,6 +89,7 @@ struct GrowthCase {
   std::uint32_t fat_sectors;
   std::uint32_t difat_sectors;
 };
+void PrintTo(const GrowthCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsCompoundGrowth : public testing::TestWithParam<GrowthCase> {};
 

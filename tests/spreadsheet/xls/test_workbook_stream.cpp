@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
@@ -203,9 +204,11 @@ TEST(XlsWorkbookStream, EachCellGetsItsRecord) {
 }
 
 struct IntegerCase {
+  const char* name;
   std::int32_t value;
   std::uint16_t record_id;
 };
+void PrintTo(const IntegerCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsIntegerRecord : public testing::TestWithParam<IntegerCase> {};
 
@@ -220,12 +223,16 @@ TEST_P(XlsIntegerRecord, RkWhereExactElseNumber) {
 constexpr std::uint16_t kRk = 0x027E;
 constexpr std::uint16_t kNumber = 0x0203;
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, XlsIntegerRecord,
-    testing::Values(IntegerCase{0, kRk}, IntegerCase{1, kRk}, IntegerCase{-1, kRk},
-                    IntegerCase{536870911, kRk}, IntegerCase{-536870912, kRk},
-                    IntegerCase{536870912, kNumber}, IntegerCase{-536870913, kNumber},
-                    IntegerCase{-2147483647 - 1, kNumber}, IntegerCase{2147483647, kNumber}));
+INSTANTIATE_TEST_SUITE_P(Values, XlsIntegerRecord,
+                         testing::Values(IntegerCase{"Zero", 0, kRk}, IntegerCase{"One", 1, kRk},
+                                         IntegerCase{"MinusOne", -1, kRk},
+                                         IntegerCase{"Largest30Bit", 536870911, kRk},
+                                         IntegerCase{"Smallest30Bit", -536870912, kRk},
+                                         IntegerCase{"JustOver30Bit", 536870912, kNumber},
+                                         IntegerCase{"JustUnder30Bit", -536870913, kNumber},
+                                         IntegerCase{"Int32Min", -2147483647 - 1, kNumber},
+                                         IntegerCase{"Int32Max", 2147483647, kNumber}),
+                         tabwerk::test::CaseName{});
 
 TEST(XlsWorkbookStream, DimensionsSpanTheUsedCells) {
   TestBook book;
@@ -307,6 +314,7 @@ struct RefusalCase {
   const char* name;
   std::function<void(TestBook&)> spoil;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsWorkbookStreamRefuses : public testing::TestWithParam<RefusalCase> {};
 
