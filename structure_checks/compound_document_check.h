@@ -1,7 +1,7 @@
 #pragma once
 // The container half of the Excel 97 structural check: the compound
 // document's header, FAT and DIFAT chains and directory, and the Workbook
-// stream gathered from its sectors.
+// stream gathered from its sectors; for callers, its reader on its own.
 
 #include <cstdint>
 #include <optional>
