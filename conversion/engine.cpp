@@ -1,7 +1,6 @@
 #include "conversion/engine.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "conversion/input_format.h"
 #include "platform/fail_points.h"
@@ -48,12 +47,9 @@ std::size_t Position(std::string_view text, char c) {
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
-std::int32_t IntegerOrThrow(std::string_view text) {
-  std::int32_t value = 0;
-  if (!ReadInteger(text, value)) {
-    throw DataLineError("kein gültiger ganzzahliger Wert: '" + std::string(text) + "'");
-  }
-  return value;
+// Raises the series error for an invalid data line.
+[[noreturn, gnu::cold]] void ThrowDataLineError(const char* message) {
+  throw DataLineError(message);
 }
 
 std::u16string CellText(std::string_view bytes) { return platform::Windows1252ToUtf16(bytes); }
@@ -191,16 +187,21 @@ void ConversionEngine::ScanPreamble() {
   const std::int64_t separator_line = count;
 
   // The number before the first "," or ";" decides the separator; text that
-  // is no number means ";".
+  // is no number means ";", and the test of ";" is then not made.
   const std::string_view text = unquoted_;
   const std::size_t comma = Position(text, ',');
   const std::size_t semicolon = Position(text, ';');
-  try {
-    if (comma > 0 && IntegerOrThrow(text.substr(0, comma - 1)) > 0) FSep = ',';
-    if (semicolon > 0 && IntegerOrThrow(text.substr(0, semicolon - 1)) > 0) FSep = ';';
-  } catch (...) {
-    FSep = ';';
+  std::int32_t number = 0;
+  bool is_number = true;
+  if (comma > 0) {
+    is_number = ReadInteger(text.substr(0, comma - 1), number);
+    if (is_number && number > 0) FSep = ',';
   }
+  if (is_number && semicolon > 0) {
+    is_number = ReadInteger(text.substr(0, semicolon - 1), number);
+    if (is_number && number > 0) FSep = ';';
+  }
+  if (!is_number) FSep = ';';
 
   FInput.Close();
   FLineNo = 0;
@@ -278,33 +279,16 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
   if (fields.has_split) Cell(FFirstDataRow - 3, 2).SetValue(CellText(fields.description));
 }
 
-[[noreturn]] void ConversionEngine::ThrowInvalidField() {
-  throw DataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
-}
-
 void ConversionEngine::ProcessDataLine(std::string_view line) {
   DataFields f{};
-  // Only a line that is not plain needs its quotes removed.
-  if (!ReadPlainDataLine(line, FSep, f)) {
-    if (std::memchr(line.data(), '"', line.size()) != nullptr) {
-      unquoted_ = RemoveQuotes(line);
-      line = unquoted_;
-    }
-    std::string_view rest = line;  // what the fields leave of the line
-    f.index = TakeIntField(rest, FSep);
-    f.day = TakeIntField(rest, '/');
-    f.month = TakeIntField(rest, '/');
-    f.year = TakeIntField(rest, FSep);
-    f.hour = TakeIntField(rest, ':');
-    f.minute = TakeIntField(rest, ':');
-    f.second = TakeIntField(rest, FSep);
-    f.reading = TakeIntField(rest, '.');
+  if (!ReadDataLine(line, FSep, f, unquoted_)) {
+    ThrowDataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
   }
   // The index is not used.
 
   const std::optional<double> t =
       time_points_.Make(std::int64_t{f.year} + 2000, f.month, f.day, f.hour, f.minute, f.second);
-  if (!t) throw DataLineError("ungültiges Datum oder ungültige Uhrzeit");
+  if (!t) ThrowDataLineError("ungültiges Datum oder ungültige Uhrzeit");
 
   PlaceTimestamp(*t);
   Cell(FRow, FSeriesNo + 2).SetValue(f.reading);

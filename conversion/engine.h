@@ -56,13 +56,6 @@ class ConversionEngine {
   bool ReadSeries();
   void ReadNextNonBlankLine(std::string_view& line);
   void ReadHeaderLine(std::string_view line);
-  // Cuts the next field off the front of the data line's `rest`.
-  [[gnu::always_inline]] static std::int32_t TakeIntField(std::string_view& rest, char delimiter) {
-    std::int32_t value = 0;
-    if (!TakeInteger(rest, delimiter, value)) ThrowInvalidField();
-    return value;
-  }
-  [[noreturn, gnu::cold]] static void ThrowInvalidField();
   void ProcessDataLine(std::string_view line);
   void PlaceTimestamp(double t);
   void InsertSheetRow(std::int32_t row);

@@ -179,21 +179,6 @@ TEST(TimePointMaker, AnswersAsMakeTimePoint) {
 namespace conversion {
 namespace {
 
-// The data line as the format defines it: quotes removed, then the eight
-// fields cut and read one by one.
-std::optional<DataFields> ByTheFullRule(std::string_view line, char separator) {
-  const std::string unquoted = RemoveQuotes(line);
-  std::string_view rest = unquoted;
-  DataFields f{};
-  if (TakeInteger(rest, separator, f.index) && TakeInteger(rest, '/', f.day) &&
-      TakeInteger(rest, '/', f.month) && TakeInteger(rest, separator, f.year) &&
-      TakeInteger(rest, ':', f.hour) && TakeInteger(rest, ':', f.minute) &&
-      TakeInteger(rest, separator, f.second) && TakeInteger(rest, '.', f.reading)) {
-    return f;
-  }
-  return std::nullopt;
-}
-
 struct PlainLineCase {
   const char* line;
   char separator;
@@ -202,17 +187,25 @@ struct PlainLineCase {
 
 class PlainDataLine : public ::testing::TestWithParam<PlainLineCase> {};
 
-// The quick reading takes only lines of plain fields, and gives exactly the
-// fields of the full rule; every other line is left to the full rule.
+// The quick way takes only lines of plain fields, and gives exactly the
+// fields of the full rule; every other line is left to the full rule, and
+// the data line reader answers as the full rule does.
 TEST_P(PlainDataLine, TakesOnlyPlainLinesAndAgreesWithTheFullRule) {
   const PlainLineCase& c = GetParam();
-  DataFields fields{};
-  const bool plain = ReadPlainDataLine(c.line, c.separator, fields);
+  std::string unquoted;
+  DataFields plain_fields{};
+  const bool plain = ReadPlainDataLine(c.line, c.separator, plain_fields);
   EXPECT_EQ(plain, c.plain);
+  DataFields full_fields{};
+  const bool valid = ReadDataLineByFullRule(c.line, c.separator, full_fields, unquoted);
   if (plain) {
-    const std::optional<DataFields> full = ByTheFullRule(c.line, c.separator);
-    ASSERT_TRUE(full.has_value());
-    EXPECT_EQ(fields, *full);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(plain_fields, full_fields);
+  }
+  DataFields fields{};
+  EXPECT_EQ(ReadDataLine(c.line, c.separator, fields, unquoted), valid);
+  if (valid) {
+    EXPECT_EQ(fields, full_fields);
   }
 }
 
