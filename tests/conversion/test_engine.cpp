@@ -62,10 +62,10 @@ TEST_F(EngineTest, WorkedExampleIsSavedWithTheRunsLogAndState) {
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_TRUE(Saved());
   EXPECT_TRUE(engine.last_run_saved());
-  EXPECT_EQ(engine.first_data_row(), 9);
-  EXPECT_EQ(engine.series_no(), 3);
-  EXPECT_EQ(engine.line_no(), 11);
-  EXPECT_EQ(engine.separator(), ',');
+  EXPECT_EQ(engine.state().FFirstDataRow, 9);
+  EXPECT_EQ(engine.state().FSeriesNo, 3);
+  EXPECT_EQ(engine.state().FLineNo, 11);
+  EXPECT_EQ(engine.state().FSep, ',');
   EXPECT_FALSE(engine.application_connected());
   EXPECT_EQ(host.status, "");
 }
@@ -122,7 +122,7 @@ TEST_F(EngineTest, MarkerOnLineHundredIsAccepted) {
   Input(CrLf(lines));
   engine.RunConversion();
   EXPECT_EQ(host.log, Log(std::begin(kSavedRun), std::end(kSavedRun)));
-  EXPECT_EQ(engine.first_data_row(), 103 + 2);
+  EXPECT_EQ(engine.state().FFirstDataRow, 103 + 2);
 }
 
 TEST_F(EngineTest, ShortInputWithoutMarkerReadsUpToLine101) {
@@ -170,7 +170,7 @@ TEST_P(SeriesError, InvalidDataLineShowsTheBoxAndDiscards) {
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
   EXPECT_EQ(host.log,
             (Log{"", "Start ...", "xls-Datei wegen Fehler nicht gespeichert.", "fertig."}));
-  EXPECT_TRUE(engine.failed());
+  EXPECT_TRUE(engine.state().FFailed);
   EXPECT_FALSE(Saved());
 }
 
@@ -243,7 +243,7 @@ TEST_F(EngineTest, ApplicationThatCannotStartEndsTheRunWithItsError) {
       },
       spreadsheet::Error);
   EXPECT_EQ(host.log, (Log{"", "Start ..."}));
-  EXPECT_FALSE(failing.failed());
+  EXPECT_FALSE(failing.state().FFailed);
 }
 
 TEST_F(EngineTest, FailedSaveIsReportedInTheLogOnly) {
@@ -263,11 +263,11 @@ TEST_F(EngineTest, SeparatorOfThePreviousRunAppliesWhenTheLeadingNumberIsZero) {
   Input(CrLf(zero), "null.csv");
   engine.RunConversion();
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
-  EXPECT_EQ(engine.separator(), '\0');
+  EXPECT_EQ(engine.state().FSep, '\0');
 
   Input(kWorkedExample);
   engine.RunConversion();
-  ASSERT_EQ(engine.separator(), ',');
+  ASSERT_EQ(engine.state().FSep, ',');
 
   host.boxes.clear();
   Input(CrLf(zero), "null.csv");
@@ -295,11 +295,11 @@ TEST_P(SeparatorDecision, LeadingNumberDecides) {
     host.source_file = dir.Write(
         "vorher.csv", CrLf({"x.trep", std::string("1") + GetParam().before + "12/03/10"}));
     engine.RunConversion();
-    ASSERT_EQ(engine.separator(), GetParam().before);
+    ASSERT_EQ(engine.state().FSep, GetParam().before);
   }
   host.source_file = dir.Write("in.csv", CrLf({"Quelle: x.trep", GetParam().line}));
   engine.RunConversion();
-  EXPECT_EQ(engine.separator(), GetParam().expected);
+  EXPECT_EQ(engine.state().FSep, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
