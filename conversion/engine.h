@@ -82,6 +82,8 @@ class ConversionEngine : private ConversionState {
   // Always inlined, as the cell operations they call: they run for every
   // reading.
   [[gnu::always_inline]] spreadsheet::Range Cell(std::int32_t row, std::int32_t column);
+  // The readings' column of series FSeriesNo.
+  [[gnu::always_inline]] std::int32_t SeriesColumn() const;
   // A cell of the time axis column as the placement reads it: its number,
   // or, when it holds none, a value below every time point, so that an
   // empty row is earlier also than a time point before 1900 (below 1).
