@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/cells/error.h"
 #include "tests/conversion/recording_host.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,6 +38,9 @@ const std::string kWorkedExample =
     tabwerk::test::ReadFileBytes(TABWERK_SOURCE_DIR "/examples/beispiel.csv");
 
 using tabwerk::test::ScopedLang;
+
+// Names each row of a table for its case.
+const auto kCaseName = [](const auto& row) { return std::string(row.param.name); };
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -161,6 +166,10 @@ struct BadLineCase {
   const char* line;
 };
 
+void PrintTo(const BadLineCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.line));
+}
+
 class SeriesError : public EngineTest, public ::testing::WithParamInterface<BadLineCase> {};
 
 TEST_P(SeriesError, InvalidDataLineShowsTheBoxAndDiscards) {
@@ -185,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"BlankBeforeSeparator", "2 ,12/03/10,10:00:00,210.0"},
                       BadLineCase{"OnlyQuotes", "\"\""},
                       BadLineCase{"Garbage", "\x01\x02\xff\xfe"}),
-    [](const auto& row) { return row.param.name; });
+    kCaseName);
 
 TEST_F(EngineTest, ProgressEveryTenthLineThenEmptyStatus) {
   std::vector<std::string> lines = {"Quelle: x.trep", "Kanal 1:Temperatur"};
@@ -232,16 +241,8 @@ TEST_F(EngineTest, ApplicationThatCannotStartEndsTheRunWithItsError) {
     throw spreadsheet::Error("Ungültige Klassenzeichenfolge");
   });
   Input(kWorkedExample);
-  EXPECT_THROW(
-      {
-        try {
-          failing.RunConversion();
-        } catch (const spreadsheet::Error& error) {
-          EXPECT_STREQ(error.what(), "Ungültige Klassenzeichenfolge");
-          throw;
-        }
-      },
-      spreadsheet::Error);
+  EXPECT_THROW_MESSAGE(failing.RunConversion(), spreadsheet::Error,
+                       "Ungültige Klassenzeichenfolge");
   EXPECT_EQ(host.log, (Log{"", "Start ..."}));
   EXPECT_FALSE(failing.state().FFailed);
 }
@@ -283,6 +284,11 @@ struct SeparatorCase {
   char expected;
 };
 
+void PrintTo(const SeparatorCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.line)) << " after "
+      << ::testing::PrintToString(c.before);
+}
+
 class SeparatorDecision : public ::testing::TestWithParam<SeparatorCase> {};
 
 TEST_P(SeparatorDecision, LeadingNumberDecides) {
@@ -316,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{"LeadingBlanks", "  1,12/03/10", ';', ','},
                       SeparatorCase{"BlankBeforeComma", "1 ,12/03/10", ',', ';'},
                       SeparatorCase{"CommaFirst", ",1", ',', ';'}),
-    [](const auto& row) { return row.param.name; });
+    kCaseName);
 
 TEST_F(EngineTest, MoreSeriesThanColumnsIsASeriesError) {
   const std::string reading = "1,12/03/10,10:30:00,1";
