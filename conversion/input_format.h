@@ -56,7 +56,8 @@ struct DataFields {
 // here. `unquoted` receives the line without its quotes when it has any:
 // the engine passes the same string for every line, so that its buffer is
 // reused. This is the one function that reads a data line; it takes one of
-// the two ways below.
+// the two ways below, which stand here for the test that holds them against
+// each other.
 bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std::string& unquoted);
 
 // The quick way: reads a data line in the form loggers write, every field
