@@ -112,7 +112,7 @@ ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
     result.problems.push_back(std::string("the run raised: ") + error.what());
   }
   result.saved = engine.last_run_saved();
-  result.first_data_row = engine.first_data_row();
+  result.first_data_row = engine.state().FFirstDataRow;
   result.log = std::move(host.log);
 
   const bool exists = fs::exists(result.workbook);

@@ -189,7 +189,7 @@ Outcome Expected(const std::vector<Pass>& passes, std::size_t index) {
 TEST_F(FaultTest, EveryCellOperationOfARunFailsOnceAndTheProgramGoesOn) {
   std::vector<Pass> passes;
   fp::Arm(fp::Site::kCellOperation, {.observer = [&](const char* what) {
-            passes.push_back({what, engine.line_no()});
+            passes.push_back({what, engine.state().FLineNo});
           }});
   const std::string reference = Reference();
   ASSERT_EQ(Reference(), reference) << "the writer is not deterministic";
@@ -283,7 +283,7 @@ TEST_F(FaultTest, BothNumberFormatsRefusedIsASeriesErrorWithTheHint) {
     RunOverOldWorkbook();
     EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
     EXPECT_EQ(host.log, (Log{"", "Start ...", kDiscarded, kDateHint, "fertig."}));
-    EXPECT_TRUE(engine.date_fallback());
+    EXPECT_TRUE(engine.state().FDateFallback);
     ExpectOldWorkbookOnly();
     ExpectTheNextRunConverts(reference);
   }
