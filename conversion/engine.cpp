@@ -62,9 +62,7 @@ std::u16string CellText(std::string_view bytes) { return platform::Windows1252To
 
 ConversionEngine::ConversionEngine(ConversionHost& host,
                                    spreadsheet::ApplicationFactory start_application)
-    : host_(host),
-      start_application_(std::move(start_application)),
-      XlsWb(spreadsheet::TExcelWorkbook::Settings{}) {}
+    : host_(host), start_application_(std::move(start_application)) {}
 
 void ConversionEngine::ReleaseApplication() { XlsApp.reset(); }
 

@@ -3,8 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "spreadsheet/cells/error.h"
-
 namespace spreadsheet {
 namespace {
 
@@ -139,11 +137,6 @@ std::optional<std::string> TryTranslateNumberFormat(std::string_view code, Langu
     if (auto pieces = Parse(code, kGerman)) return Render(*pieces);
   }
   return std::nullopt;
-}
-
-std::string TranslateNumberFormat(std::string_view code, Language language) {
-  if (std::optional<std::string> stored = TryTranslateNumberFormat(code, language)) return *stored;
-  throw Error(kNumberFormatRefused);
 }
 
 }  // namespace spreadsheet

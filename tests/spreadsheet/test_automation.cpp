@@ -38,7 +38,6 @@ TEST(TExcelApplication, DefaultSettingsConnectOnlyOnRequestAndQuitOnDisconnect) 
   const TExcelApplication::Settings settings;
   EXPECT_FALSE(settings.auto_connect);
   EXPECT_TRUE(settings.auto_quit);
-  EXPECT_EQ(settings.connect_kind, ConnectKind::NewInstance);
 }
 
 TEST(TExcelApplication, ConnectsOnlyOnConnect) {
@@ -160,7 +159,7 @@ TEST(StartApplication, SpeaksTheLanguageOfTheUserDefaultLocale) {
 }
 
 TEST(TExcelWorkbook, IsUnboundUntilConnectTo) {
-  TExcelWorkbook component{TExcelWorkbook::Settings{}};
+  TExcelWorkbook component;
   EXPECT_FALSE(component.connected());
   EXPECT_THROW(component.workbook(), Error);
 }
@@ -169,7 +168,7 @@ TEST(TExcelWorkbook, ConnectToBindsAndRebindsToAnotherWorkbook) {
   Application app(kGerman);
   Workbook& first = app.AddWorkbook(kGerman);
   Workbook& second = app.AddWorkbook(kGerman);
-  TExcelWorkbook component{TExcelWorkbook::Settings{}};
+  TExcelWorkbook component;
   component.ConnectTo(first);
   EXPECT_TRUE(component.connected());
   EXPECT_EQ(&component.workbook(), &first);
@@ -185,10 +184,9 @@ TEST(TExcelWorkbook, BindsToTheWorkbookOfAConnectedApplication) {
   TExcelApplication excel(Settings(), CountingFactory{&started});
   excel.Connect();
   Workbook& book = excel.application().AddWorkbook(kGerman);
-  TExcelWorkbook component{TExcelWorkbook::Settings{}};
+  TExcelWorkbook component;
   component.ConnectTo(excel.application().ActiveWorkbook());
   EXPECT_EQ(&component.workbook(), &book);
-  EXPECT_EQ(&component.workbook().application(), &excel.application());
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include <ostream>
 #include <string>
 
-#include "spreadsheet/cells/error.h"
-
 namespace spreadsheet {
 namespace {
 
@@ -30,7 +28,6 @@ class EnglishCode : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(EnglishCode, IsStoredAlikeInEnglishAndGerman) {
   for (const Language language : {Language::English, Language::German}) {
-    EXPECT_EQ(TranslateNumberFormat(GetParam().code, language), GetParam().stored);
     EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, language), GetParam().stored);
   }
 }
@@ -64,9 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 class GermanCode : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(GermanCode, IsTranslatedInGermanAndRefusedInEnglish) {
-  EXPECT_EQ(TranslateNumberFormat(GetParam().code, Language::German), GetParam().stored);
   EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::German), GetParam().stored);
-  EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::English), Error);
   EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::English), std::nullopt);
 }
 
@@ -90,13 +85,11 @@ void PrintTo(const Refused& c, std::ostream* os) { *os << '"' << c.code << '"'; 
 
 class RefusedCode : public ::testing::TestWithParam<Refused> {};
 
-TEST_P(RefusedCode, RaisesErrorOrGivesNothing) {
+TEST_P(RefusedCode, GivesNothing) {
   if (GetParam().in_english) {
-    EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::English), Error);
     EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::English), std::nullopt);
   }
   if (GetParam().in_german) {
-    EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::German), Error);
     EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::German), std::nullopt);
   }
 }
@@ -124,16 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refused>& param) {
       return "Case" + std::to_string(param.index);
     });
-
-TEST(RefusedCodeError, CarriesTheApplicationsMessage) {
-  try {
-    TranslateNumberFormat("0.00", Language::German);
-    FAIL() << "accepted";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), kNumberFormatRefused);
-    EXPECT_NE(std::string(error.what()).find("NumberFormat"), std::string::npos) << error.what();
-  }
-}
 
 }  // namespace
 }  // namespace spreadsheet

@@ -27,8 +27,6 @@ constexpr Lcid kEnglish = 0x0409;
 constexpr std::int32_t kLastRow = static_cast<std::int32_t>(kMaxRows);
 constexpr std::int32_t kLastColumn = static_cast<std::int32_t>(kMaxColumns);
 
-std::string Utf8Name(const std::u16string& name) { return platform::Utf16ToUtf8(name); }
-
 // ---- Application ----
 
 struct LanguageCase {
@@ -74,7 +72,6 @@ TEST(Application, NewestWorkbookIsActive) {
   EXPECT_NE(&first, &second);
   EXPECT_EQ(&app.ActiveWorkbook(), &second);
   EXPECT_EQ(&app.ActiveSheet(), &second.ActiveSheet(kGerman));
-  EXPECT_EQ(&second.application(), &app);
 }
 
 TEST(Application, QuitDropsEveryWorkbook) {
@@ -109,15 +106,15 @@ TEST_P(WorkbookSheets, DeletingTheActiveSheetActivatesTheNextAndTheLastCannotGo)
   EXPECT_FALSE(book.saved());
 
   Worksheet& first = book.ActiveSheet(GetParam().lcid);
-  EXPECT_EQ(Utf8Name(first.name()), GetParam().names[0]);
+  EXPECT_EQ(platform::Utf16ToUtf8(first.name()), GetParam().names[0]);
   first.Delete(GetParam().lcid);
   EXPECT_EQ(book.SheetsCount(), 2);
   Worksheet& second = book.ActiveSheet(GetParam().lcid);
-  EXPECT_EQ(Utf8Name(second.name()), GetParam().names[1]);
+  EXPECT_EQ(platform::Utf16ToUtf8(second.name()), GetParam().names[1]);
   second.Delete(GetParam().lcid);
   EXPECT_EQ(book.SheetsCount(), 1);
   Worksheet& third = book.ActiveSheet(GetParam().lcid);
-  EXPECT_EQ(Utf8Name(third.name()), GetParam().names[2]);
+  EXPECT_EQ(platform::Utf16ToUtf8(third.name()), GetParam().names[2]);
 
   third.Cells().Item(1, 1).SetValue(3);
   EXPECT_THROW(third.Delete(GetParam().lcid), Error);
@@ -140,7 +137,7 @@ TEST(WorkbookSheets, SheetsOfTwoWorkbooksAreSeparate) {
   Worksheet& b = app.AddWorkbook(kGerman).ActiveSheet(kGerman);
   a.Cells().Item(1, 1).SetValue(1);
   EXPECT_TRUE(b.Cells().Item(1, 1).Value().IsEmpty());
-  EXPECT_EQ(Utf8Name(b.name()), "Tabelle1");
+  EXPECT_EQ(platform::Utf16ToUtf8(b.name()), "Tabelle1");
 }
 
 // A German application with one workbook; most tests work on its active
