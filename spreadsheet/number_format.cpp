@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace spreadsheet {
 namespace {
 
@@ -24,10 +26,8 @@ constexpr bool IsSeparator(char c) {
   return c == '.' || c == '/' || c == ':' || c == '-' || c == ' ';
 }
 
-constexpr char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::optional<Unit> UnitOf(char c, const Letters& letters) {
-  c = Lower(c);
+  c = platform::AsciiLower(c);
   if (c == letters.day) return Unit::Day;
   if (c == letters.month) return Unit::Month;
   if (c == letters.year) return Unit::Year;
@@ -69,7 +69,8 @@ std::optional<std::vector<Piece>> Parse(std::string_view code, const Letters& le
     const std::optional<Unit> unit = UnitOf(code[i], letters);
     if (!unit) return std::nullopt;
     std::size_t end = i + 1;
-    while (end < code.size() && Lower(code[end]) == Lower(code[i])) ++end;
+    while (end < code.size() && platform::AsciiLower(code[end]) == platform::AsciiLower(code[i]))
+      ++end;
     if (end - i > MaxLength(*unit)) return std::nullopt;
     pieces.push_back(Piece{Token{*unit, end - i}, 0});
     any_token = true;

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 #include "tests/support/temp_dir.h"
