@@ -13,6 +13,7 @@
 
 #include "platform/elf_section.h"
 #include "platform/version_block.h"
+#include "tests/platform/case_name.h"
 #include "tests/platform/version_test_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -224,9 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                      e.Set(ElfBytes::kShstrndx, 2, 0xFFFF);
                    },
                    true}),
-    [](const ::testing::TestParamInfo<Corruption>& param) {
-      return tabwerk::test::CaseName(param.param.what);
-    });
+    tabwerk::test::NameFromWhat{});
 
 }  // namespace
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "spreadsheet/cells/error.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/scoped_lang.h"
 
 namespace spreadsheet {
@@ -106,12 +107,8 @@ TEST(TExcelApplication, FactoryFailureMakesConnectThrowItsMessageAndStayUnconnec
     ++attempts;
     throw Error("Die Tabellenkalkulation kann nicht gestartet werden.");
   });
-  try {
-    excel.Connect();
-    FAIL() << "connected";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "Die Tabellenkalkulation kann nicht gestartet werden.");
-  }
+  EXPECT_THROW_MESSAGE(excel.Connect(), Error,
+                       "Die Tabellenkalkulation kann nicht gestartet werden.");
   EXPECT_FALSE(excel.connected());
   EXPECT_THROW(excel.application(), Error);
   // Every Connect tries again.
