@@ -62,8 +62,6 @@ std::size_t Position(std::string_view text, char c) {
   throw DataLineError(message);
 }
 
-std::u16string CellText(std::string_view bytes) { return platform::Windows1252ToUtf16(bytes); }
-
 }  // namespace
 
 ConversionEngine::ConversionEngine(ConversionHost& host,
@@ -233,7 +231,7 @@ void ConversionEngine::ScanPreamble() {
   for (std::int64_t r = 1; r <= separator_line - 2; ++r) {
     line = FInput.ReadLine();
     Increment(FLineNo);
-    Cell(static_cast<std::int32_t>(r), kTextColumn).SetValue(CellText(line));
+    Cell(static_cast<std::int32_t>(r), kTextColumn).SetValue(platform::Windows1252ToUtf16(line));
   }
   // The first header moves the first data row on to S + 3, and puts its
   // info row at S, below the empty row S - 1.
@@ -300,10 +298,11 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
   const std::int32_t title_row = FFirstDataRow - kTitleRowAbove;
   const std::int32_t info_row = FFirstDataRow - kInfoRowAbove;
   if (FSeriesNo == 1) Cell(title_row, kTimeColumn).SetValue(kTimeAxisTitle);
-  const std::u16string name = CellText(fields.name);
+  const std::u16string name = platform::Windows1252ToUtf16(fields.name);
   Cell(title_row, SeriesColumn()).SetValue(name);
   Cell(info_row, kTextColumn).SetValue(name);
-  if (fields.has_split) Cell(info_row, kDescriptionColumn).SetValue(CellText(fields.description));
+  if (fields.has_split)
+    Cell(info_row, kDescriptionColumn).SetValue(platform::Windows1252ToUtf16(fields.description));
 }
 
 void ConversionEngine::ProcessDataLine(std::string_view line) {

@@ -26,7 +26,7 @@ namespace conversion {
 // over until the run sets it.
 struct ConversionState {
   std::unique_ptr<spreadsheet::TExcelApplication> XlsApp;
-  spreadsheet::TExcelWorkbook XlsWb{spreadsheet::TExcelWorkbook::Settings{}};
+  spreadsheet::TExcelWorkbook XlsWb;
 
   platform::Lcid FLcid = 0;
   std::int32_t FSeriesNo = 0;                // the series being read, from 1
