@@ -1,8 +1,8 @@
 #pragma once
 // What the conversion engine needs from the program that hosts it: the log,
 // the status line, the processing of pending window messages, plain message
-// boxes, the two paths it reads when it needs them, and the run's options. The window, the
-// command-line converter and the tests each implement it.
+// boxes, the two paths it reads when it needs them, and the run's options.
+// The window, the command-line converter and the tests each implement it.
 
 #include <string>
 
