@@ -1,6 +1,7 @@
 #include "conversion/input_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace conversion {
@@ -192,26 +193,65 @@ bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value) {
   return ReadInteger(field, value);
 }
 
+bool TakeReadingWithDecimals(std::string_view text, char separator, std::int32_t& reading,
+                             double& value) {
+  // In a ";" export a decimal comma ends the integer part as "." does.
+  const std::size_t mark = separator == ';' ? text.find_first_of(".,") : text.find('.');
+  const std::string_view integer_part = text.substr(0, mark);
+  if (!ReadInteger(integer_part, reading)) return false;
+  value = reading;
+
+  std::string_view digits = integer_part.substr(integer_part.find_first_not_of(' '));
+  const bool negative = digits[0] == '-';
+  if (digits[0] == '-' || digits[0] == '+') digits.remove_prefix(1);
+  const bool decimal_form = digits.find_first_not_of("0123456789") == std::string_view::npos;
+  if (decimal_form && mark != std::string_view::npos) {
+    const std::string_view after = text.substr(mark + 1);
+    const std::string_view decimals = after.substr(0, after.find_first_not_of("0123456789"));
+    if (!decimals.empty()) {
+      // Integer and decimal digits read together: the nearest double.
+      std::string number;
+      number.reserve(digits.size() + decimals.size() + 2);
+      if (negative) number += '-';
+      number.append(digits).append(1, '.').append(decimals);
+      const std::from_chars_result read =
+          std::from_chars(number.data(), number.data() + number.size(), value);
+      // Below the smallest double the nearest one is zero.
+      if (read.ec == std::errc::result_out_of_range) value = 0.0;
+    }
+  }
+  if (value == 0.0) value = 0.0;  // -0 and -0.0 are stored as 0
+  return true;
+}
+
 // Out of line: nearly every line takes the quick way, which the full rule
 // inlined beside it would slow down.
 [[gnu::noinline]] bool ReadDataLineByFullRule(std::string_view line, char separator,
-                                              DataFields& fields, std::string& unquoted) {
+                                              DataFields& fields, std::string& unquoted,
+                                              ReadingForm form) {
   if (std::memchr(line.data(), '"', line.size()) != nullptr) {
     unquoted.assign(line);
     std::erase(unquoted, '"');
     line = unquoted;
   }
   std::string_view rest = line;  // what the fields leave of the line
-  return TakeInteger(rest, separator, fields.index) && TakeInteger(rest, '/', fields.day) &&
-         TakeInteger(rest, '/', fields.month) && TakeInteger(rest, separator, fields.year) &&
-         TakeInteger(rest, ':', fields.hour) && TakeInteger(rest, ':', fields.minute) &&
-         TakeInteger(rest, separator, fields.second) && TakeInteger(rest, '.', fields.reading);
+  if (!(TakeInteger(rest, separator, fields.index) && TakeInteger(rest, '/', fields.day) &&
+        TakeInteger(rest, '/', fields.month) && TakeInteger(rest, separator, fields.year) &&
+        TakeInteger(rest, ':', fields.hour) && TakeInteger(rest, ':', fields.minute) &&
+        TakeInteger(rest, separator, fields.second))) {
+    return false;
+  }
+  if (form == ReadingForm::Decimals)
+    return TakeReadingWithDecimals(rest, separator, fields.reading, fields.value);
+  return TakeInteger(rest, '.', fields.reading);
 }
 
-bool ReadDataLine(std::string_view line, char separator, DataFields& fields,
-                  std::string& unquoted) {
-  return ReadPlainDataLine(line, separator, fields) ||
-         ReadDataLineByFullRule(line, separator, fields, unquoted);
+bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std::string& unquoted,
+                  ReadingForm form) {
+  // The quick way reads integer readings only; with decimals every line
+  // takes the full rule.
+  if (form == ReadingForm::Integer && ReadPlainDataLine(line, separator, fields)) return true;
+  return ReadDataLineByFullRule(line, separator, fields, unquoted, form);
 }
 
 HeaderFields SplitHeaderLine(std::string_view line) {

@@ -43,10 +43,20 @@ bool ReadInteger(std::string_view text, std::int32_t& value);
 // `value`; returns false when it is no integer.
 bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value);
 
-// The eight integer fields of a data line, in their order.
+// The eight integer fields of a data line, in their order, and the reading
+// with its decimals when they are asked for.
 struct DataFields {
   std::int32_t index, day, month, year, hour, minute, second, reading;
+  // The reading with the digits after its decimal mark; set only by a read
+  // with decimals, which sets `reading` to its integer part as well.
+  double value;
   bool operator==(const DataFields&) const = default;
+};
+
+// How a data line's reading is read.
+enum class ReadingForm : bool {
+  Integer,   // the integer part only, up to the first "."
+  Decimals,  // with the digits after the decimal mark, see TakeReadingWithDecimals
 };
 
 // Reads the eight fields of a data line, cut at the separator, "/", "/",
@@ -55,10 +65,12 @@ struct DataFields {
 // false when a field is no integer; the date and the time are not checked
 // here. `unquoted` receives the line without its quotes when it has any:
 // the engine passes the same string for every line, so that its buffer is
-// reused. This is the one function that reads a data line; it takes one of
-// the two ways below, which stand here for the test that holds them against
-// each other.
-bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std::string& unquoted);
+// reused. This is the one function that reads a data line. For integer
+// readings it takes one of the two ways below, which stand here for the
+// test that holds them against each other; readings with decimals take the
+// full rule, whose reading field TakeReadingWithDecimals reads.
+bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std::string& unquoted,
+                  ReadingForm form = ReadingForm::Integer);
 
 // The quick way: reads a data line in the form loggers write, every field
 // plain decimal digits up to its delimiter, the index and the reading at
@@ -70,9 +82,23 @@ bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std
 bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields);
 
 // The full rule for any line: quotes removed (into `unquoted`, when the line
-// has any), then the eight fields cut and read one by one with TakeInteger.
+// has any), then the eight fields cut and read one by one with TakeInteger,
+// or, for readings with decimals, the reading with TakeReadingWithDecimals.
 bool ReadDataLineByFullRule(std::string_view line, char separator, DataFields& fields,
-                            std::string& unquoted);
+                            std::string& unquoted, ReadingForm form = ReadingForm::Integer);
+
+// Reads `text`, all that follows the separator after the seconds, as a
+// reading with its decimals into `reading` (its integer part) and `value`.
+// The integer part is the text up to the first "." and, when `separator` is
+// ";", up to the first "," if that comes first; it must pass the integer
+// reading rule. In decimal form the digits right after the mark are the
+// decimals, and the sign holds for them too; a hexadecimal integer part
+// takes none. Everything after the decimals is ignored. `value` is the
+// nearest double, and 0 (never -0) for a reading of zero. Returns false
+// when the integer part is no integer. With integer readings "," ends
+// nothing: there a decimal comma makes the line invalid, as it always has.
+bool TakeReadingWithDecimals(std::string_view text, char separator, std::int32_t& reading,
+                             double& value);
 
 // A header line split into the series' name and description.
 struct HeaderFields {

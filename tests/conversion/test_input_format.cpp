@@ -299,3 +299,114 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace conversion
+
+namespace conversion {
+namespace {
+
+struct ReadingCase {
+  const char* name;
+  const char* reading;  // the text after the separator that ends the seconds
+  char separator;
+  std::optional<std::int32_t> integer;  // read as an integer reading, or invalid
+  std::optional<double> with_decimals;  // read with decimals, or invalid
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.reading)) << " with '"
+      << c.separator << "'";
+}
+
+class DataLineReading : public ::testing::TestWithParam<ReadingCase> {};
+
+// The same data line read as an integer reading and with decimals: which
+// lines are valid differs only by "," in a ";" export, and the value is the
+// nearest double, never -0.
+TEST_P(DataLineReading, ReadsTheIntegerPartOrTheNearestDouble) {
+  const ReadingCase& c = GetParam();
+  const std::string line = std::string("7") + c.separator + "12/03/10" + c.separator + "10:30:00" +
+                           c.separator + c.reading;
+  const DataFields time{7, 12, 3, 10, 10, 30, 0, 0, 0.0};
+  std::string unquoted;
+
+  DataFields integer{};
+  if (ReadDataLine(line, c.separator, integer, unquoted)) {
+    ASSERT_TRUE(c.integer) << "valid as an integer reading";
+    EXPECT_EQ(integer, (DataFields{7, 12, 3, 10, 10, 30, 0, *c.integer, 0.0}));
+  } else {
+    EXPECT_FALSE(c.integer) << "invalid as an integer reading";
+  }
+
+  DataFields decimals{};
+  if (ReadDataLine(line, c.separator, decimals, unquoted, ReadingForm::Decimals)) {
+    ASSERT_TRUE(c.with_decimals) << "valid with decimals";
+    EXPECT_EQ(decimals.value, *c.with_decimals);
+    if (decimals.value == 0.0) {
+      EXPECT_FALSE(std::signbit(decimals.value)) << "zero has no sign";
+    }
+    decimals.reading = 0;
+    decimals.value = 0.0;
+    EXPECT_EQ(decimals, time);
+  } else {
+    EXPECT_FALSE(c.with_decimals) << "invalid with decimals";
+  }
+}
+
+// 1 + 2^-53 lies halfway between 1 and the next double; ties go to even.
+constexpr const char* kHalfwayAboveOne = "1.00000000000000011102230246251565404236316680908203125";
+constexpr const char* kJustPastHalfway = "1.000000000000000111022302462515654042363166809082031251";
+const double kNextAboveOne = 1.0000000000000002220446049250313080847263336181640625;
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, DataLineReading,
+    ::testing::Values(
+        ReadingCase{"Decimal", "21.7", ',', 21, 21.7},
+        ReadingCase{"NegativeBelowOne", "-0.5", ',', 0, -0.5},
+        ReadingCase{"NegativeWithLeadingZeroDecimal", "-0.05", ';', 0, -0.05},
+        ReadingCase{"PlusSign", "+3", ',', 3, 3.0},
+        ReadingCase{"CommaInSemicolonExport", "21,7", ';', std::nullopt, 21.7},
+        ReadingCase{"CommaInCommaExport", "21,7", ',', std::nullopt, std::nullopt},
+        ReadingCase{"CommaWithoutDecimals", "215,", ';', std::nullopt, 215.0},
+        ReadingCase{"CommaThenText", "21,x", ';', std::nullopt, 21.0},
+        ReadingCase{"CommaBeforePoint", "21,7.5", ';', std::nullopt, 21.7},
+        ReadingCase{"PointBeforeComma", "21.7,5", ';', 21, 21.7},
+        ReadingCase{"StartsWithPoint", ".5", ',', std::nullopt, std::nullopt},
+        ReadingCase{"StartsWithComma", ",5", ';', std::nullopt, std::nullopt},
+        ReadingCase{"SignBeforePoint", "-.5", ',', std::nullopt, std::nullopt},
+        ReadingCase{"PointWithoutDecimals", "5.", ',', 5, 5.0},
+        ReadingCase{"TwoPoints", "1.2.3", ',', 1, 1.2},
+        ReadingCase{"ExponentIgnored", "21.7e3", ',', 21, 21.7},
+        ReadingCase{"BlankAfterPoint", "21. 7", ',', 21, 21.0},
+        ReadingCase{"LeadingBlanks", "  7.25", ',', 7, 7.25},
+        ReadingCase{"BlankBeforePoint", "7 .25", ',', std::nullopt, std::nullopt},
+        ReadingCase{"SeparatorAfterDecimals", "21.7;x", ';', 21, 21.7},
+        ReadingCase{"SeparatorAfterInteger", "215;", ';', std::nullopt, std::nullopt},
+        ReadingCase{"QuotesInsideDecimals", "21.7\"5\"", ',', 21, 21.75},
+        ReadingCase{"HexTakesNoDecimals", "$1F.5", ',', 31, 31.0},
+        ReadingCase{"HexTakesNoDecimalsAfterComma", "0x1F,5", ';', std::nullopt, 31.0},
+        ReadingCase{"Hex", "x10", ',', 16, 16.0},
+        ReadingCase{"FifteenDecimals", "0.123456789012345", ',', 0, 0.123456789012345},
+        ReadingCase{"EighteenDecimals", "-12.345678901234567891", ',', -12, -12.345678901234567891},
+        ReadingCase{"HalfwayGoesToEven", kHalfwayAboveOne, ',', 1, 1.0},
+        ReadingCase{"PastHalfwayGoesUp", kJustPastHalfway, ',', 1, kNextAboveOne},
+        ReadingCase{"NegativeZero", "-0", ',', 0, 0.0},
+        ReadingCase{"NegativeZeroWithDecimals", "-0.0", ';', 0, 0.0},
+        ReadingCase{"NegativeZeroWithComma", "-0,000", ';', std::nullopt, 0.0},
+        ReadingCase{"BelowTheSmallestDouble",
+                    "-0.000000000000000000000000000000000000000000000"
+                    "00000000000000000000000000000000000000000000000"
+                    "00000000000000000000000000000000000000000000000"
+                    "00000000000000000000000000000000000000000000000"
+                    "00000000000000000000000000000000000000000000000"
+                    "00000000000000000000000000000000000000000000000"
+                    "00000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000001",
+                    ',', 0, 0.0},
+        ReadingCase{"LargestWithDecimals", "2147483647.5", ',', 2147483647, 2147483647.5},
+        ReadingCase{"SmallestWithDecimals", "-2147483648.25", ',', INT32_MIN, -2147483648.25},
+        ReadingCase{"AboveLargest", "2147483648.5", ',', std::nullopt, std::nullopt},
+        ReadingCase{"LeadingZeros", "0007.50", ',', 7, 7.5},
+        ReadingCase{"Empty", "", ',', std::nullopt, std::nullopt}),
+    kCaseName);
+
+}  // namespace
+}  // namespace conversion
