@@ -144,7 +144,7 @@ class Worksheet {
   friend class Range;
   Workbook* book_;
   std::u16string name_;
-  CellGrid grid_;
+  CellGrid grid_{kExcel97SheetLimits};
   std::uint32_t selection_row_ = 1;
 };
 
