@@ -12,9 +12,13 @@ constexpr std::uint32_t kZip64EndRecordSignature = 0x06064B50;
 constexpr std::uint32_t kZip64LocatorSignature = 0x07064B50;
 constexpr std::uint32_t kEndRecordSignature = 0x06054B50;
 
-constexpr std::uint16_t kVersionDeflate = 20;            // 2.0: deflate
-constexpr std::uint16_t kVersionZip64 = 45;              // 4.5: ZIP64
-constexpr std::uint16_t kVersionMadeBy = kVersionZip64;  // high byte 0: MS-DOS
+constexpr std::uint16_t kVersionDeflate = 20;  // 2.0: deflate
+constexpr std::uint16_t kVersionZip64 = 45;    // 4.5: ZIP64
+// High byte 3: Unix, whose attributes are in the high half of the external
+// attributes (a regular file, rw-r--r--); readers take the names as they
+// stand, where for MS-DOS some convert them from an OEM code page.
+constexpr std::uint16_t kVersionMadeBy = (3u << 8) | kVersionZip64;
+constexpr std::uint32_t kExternalAttributes = 0100644u << 16;
 constexpr std::uint16_t kMethodDeflate = 8;
 constexpr std::uint16_t kFlagUtf8Name = 1u << 11;
 constexpr std::uint16_t kDosTime = 0;                           // 00:00:00
@@ -131,7 +135,7 @@ std::string CentralFileHeader(const ZipEntryRecord& entry, const Zip64Limits& li
   Put16(out, 0);  // comment length
   Put16(out, 0);  // disk number start
   Put16(out, 0);  // internal attributes
-  Put32(out, 0);  // external attributes
+  Put32(out, kExternalAttributes);
   Put32(out, Field32(entry.local_header_offset, limits));
   out.append(entry.name);
   if (!zip64.empty()) {

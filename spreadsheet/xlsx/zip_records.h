@@ -79,11 +79,11 @@ std::string LocalFileHeader(const ZipEntryRecord& entry, LocalExtra extra,
                             const Zip64Limits& limits);
 
 // Central directory file header:
-//   signature 0x02014B50 | version made by (45, MS-DOS attributes) | version
-//   needed | flags | method | time | date | CRC-32 | compressed size |
-//   uncompressed size | name length | extra length | comment length (0) |
-//   disk number start (0) | internal attributes (0) | external attributes
-//   (0) | local header offset | name | extra.
+//   signature 0x02014B50 | version made by (4.5 on Unix) | version needed |
+//   flags | method | time | date | CRC-32 | compressed size | uncompressed
+//   size | name length | extra length | comment length (0) | disk number
+//   start (0) | internal attributes (0) | external attributes (a regular
+//   file, mode 0644) | local header offset | name | extra.
 // Version needed, flags, method, time, date and CRC-32 are those of the
 // local header. The ZIP64 extra field holds, in this order and only for the
 // fields that are all ones, uncompressed size, compressed size and local
@@ -102,7 +102,7 @@ bool DirectoryNeedsZip64(const ZipDirectory& directory, const Zip64Limits& limit
 
 // The end of the archive: when DirectoryNeedsZip64, the ZIP64 end of central
 // directory record (signature 0x06064B50, the size of the rest (44),
-// version made by 45, version needed 45, disk numbers 0, entry counts,
+// version made by as in the central headers, version needed 45, disk numbers 0, entry counts,
 // directory size and offset as 64-bit values) at `end_records_offset`
 // (right after the central directory), then its locator (signature
 // 0x07064B50, disk 0, the record's offset, one disk in all); always the end
