@@ -20,9 +20,10 @@ ensure_packages() {
 
 # The packages every build needs.
 # qt6-translations-l10n gives Qt's own dialogs their German texts; fonts-liberation2
-# stands in, with the same metrics, for the fonts the window asks for.
+# stands in, with the same metrics, for the fonts the window asks for; zlib1g-dev
+# deflates the .xlsx container, and unzip is one of the readers that test it.
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
-                qt6-base-dev qt6-translations-l10n fonts-liberation2)
+                qt6-base-dev qt6-translations-l10n fonts-liberation2 zlib1g-dev unzip)
 
 # What tools/fuzz.sh needs beyond a build: clang and its libFuzzer and
 # sanitizer runtimes.
