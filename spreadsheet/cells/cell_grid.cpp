@@ -50,6 +50,7 @@ CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
     next_id_ = std::exchange(other.next_id_, 0);
     columns_ = std::exchange(other.columns_, {});  // the other grid can only go now
     used_columns_ = std::exchange(other.used_columns_, 0);
+    written_columns_ = std::exchange(other.written_columns_, {});
     texts_ = std::move(other.texts_);
     date_times_ = std::move(other.date_times_);
     ForgetBlock();
@@ -61,14 +62,18 @@ CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
 Cell* CellGrid::ReserveColumn(std::size_t column) {
   columns_[column] = MapColumn(ColumnBytes(), PROT_READ | PROT_WRITE);
   used_columns_ = std::max(used_columns_, column + 1);
+  const auto value = static_cast<std::uint32_t>(column);
+  written_columns_.insert(std::lower_bound(written_columns_.begin(), written_columns_.end(), value),
+                          value);
   return columns_[column];
 }
 
 void CellGrid::ReleaseColumns() {
-  for (std::size_t column = 0; column < used_columns_; ++column) {
-    if (columns_[column] != blank_column_) munmap(columns_[column], ColumnBytes());
+  for (const std::uint32_t column : written_columns_) {
+    munmap(columns_[column], ColumnBytes());
     columns_[column] = blank_column_;
   }
+  written_columns_.clear();
   used_columns_ = 0;
 }
 
@@ -77,24 +82,36 @@ void CellGrid::ExtendTo(std::uint32_t row) {
 }
 
 bool CellGrid::HoldsAnything(RowId id) const {
-  for (std::size_t column = 0; column < used_columns_; ++column) {
+  for (const std::uint32_t column : written_columns_) {
     if (!columns_[column][id].IsBlank()) return true;
   }
   return false;
 }
 
 void RowReader::Gather(std::uint32_t first_row) {
-  // Column by column down the block: every column is read in sequence, which
-  // the processor can fetch ahead; across all columns row by row it cannot.
   const CellGrid& grid = *grid_;
   const std::size_t width = grid.used_columns_;
-  first_ = first_row;
   const auto rows_per_block = static_cast<std::uint32_t>(
       std::clamp<std::size_t>(kBlockCells / std::max<std::size_t>(width, 1), 1, kBlockRows));
+  first_ = first_row;
   rows_ = std::min(rows_per_block, grid.RowExtent() - first_row);
   CellGrid::RowId ids[kBlockRows];
   for (std::uint32_t i = 0; i < rows_; ++i) ids[i] = grid.IdOf(first_row + i);
   block_.resize(std::size_t{rows_} * width);
+  widths_.resize(rows_);
+  if (grid.written_columns_.size() == width) {
+    GatherDense(ids);
+  } else {
+    GatherSparse(ids);
+  }
+}
+
+void RowReader::GatherDense(const std::uint32_t* ids) {
+  // Every column up to the widest was written. Column by column down the
+  // block: every column is read in sequence, which the processor can fetch
+  // ahead; across all columns row by row it cannot.
+  const CellGrid& grid = *grid_;
+  const std::size_t width = grid.used_columns_;
   for (std::size_t column = 0; column < width; ++column) {
     const Cell* cells = grid.columns_[column];
     Cell* out = block_.data() + column;
@@ -102,12 +119,38 @@ void RowReader::Gather(std::uint32_t first_row) {
       std::memcpy(static_cast<void*>(out), &cells[ids[i]], sizeof(Cell));
     }
   }
-  widths_.resize(rows_);
   for (std::uint32_t i = 0; i < rows_; ++i) {
     const Cell* row = block_.data() + i * width;
     std::size_t used = width;
     while (used > 0 && row[used - 1].IsBlank()) --used;
     widths_[i] = static_cast<std::uint32_t>(used);
+  }
+}
+
+void RowReader::GatherSparse(const std::uint32_t* ids) {
+  // Some columns were never written: only the written ones are read, and a
+  // row is filled in only up to its last cell, so that a wide sheet with
+  // few columns in use costs what those columns hold.
+  const CellGrid& grid = *grid_;
+  const std::size_t width = grid.used_columns_;
+  std::fill(widths_.begin(), widths_.end(), 0u);
+  for (const std::uint32_t column : grid.written_columns_) {
+    const Cell* cells = grid.columns_[column];
+    for (std::uint32_t i = 0; i < rows_; ++i) {
+      if (!cells[ids[i]].IsBlank()) widths_[i] = column + 1;
+    }
+  }
+  for (std::uint32_t i = 0; i < rows_; ++i) {
+    // Zero bytes, as in a column never written: a blank cell.
+    std::memset(static_cast<void*>(block_.data() + i * width), 0, widths_[i] * sizeof(Cell));
+  }
+  for (const std::uint32_t column : grid.written_columns_) {
+    const Cell* cells = grid.columns_[column];
+    for (std::uint32_t i = 0; i < rows_; ++i) {
+      if (column < widths_[i]) {
+        std::memcpy(static_cast<void*>(&block_[i * width + column]), &cells[ids[i]], sizeof(Cell));
+      }
+    }
   }
 }
 

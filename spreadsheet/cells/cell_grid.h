@@ -50,6 +50,8 @@ class RowReader {
   static constexpr std::size_t kBlockCells = 8192;
 
   void Gather(std::uint32_t first_row);
+  void GatherDense(const std::uint32_t* ids);
+  void GatherSparse(const std::uint32_t* ids);
 
   const CellGrid* grid_;
   // Rows [first_, first_ + rows_) copied out of the columns, each
@@ -102,10 +104,14 @@ class CellGrid {
   // Stores a text and returns its id for Cell::SetText.
   TextId AddText(std::u16string text);
   const std::u16string& Text(TextId id) const { return texts_[id]; }
+  // Number of texts stored; every TextId is below it.
+  std::size_t TextCount() const { return texts_.size(); }
 
   // Stores a date-time and returns its id for Cell::SetDateTime.
   DateTimeId AddDateTime(double days);
   double DateTime(DateTimeId id) const { return date_times_[id]; }
+  // Number of date-times stored; every DateTimeId is below it.
+  std::size_t DateTimeCount() const { return date_times_.size(); }
 
  private:
   friend class RowReader;
@@ -132,9 +138,10 @@ class CellGrid {
   // One entry per column of the sheet: its limits_.rows cells by id, or
   // blank_column_ while nothing was written in it.
   std::vector<Cell*> columns_;
-  Cell* blank_column_ = nullptr;      // limits_.rows zero cells, read-only
-  std::size_t used_columns_ = 0;      // 1 + the highest column ever written
-  std::deque<std::u16string> texts_;  // a deque: cell reads hand out views of them
+  Cell* blank_column_ = nullptr;                // limits_.rows zero cells, read-only
+  std::size_t used_columns_ = 0;                // 1 + the highest column ever written
+  std::vector<std::uint32_t> written_columns_;  // the columns reserved, ascending
+  std::deque<std::u16string> texts_;            // a deque: cell reads hand out views of them
   std::vector<double> date_times_;
   mutable RowReader reader_{*this};  // for Row
 };
