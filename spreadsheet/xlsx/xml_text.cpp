@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/windows1252.h"
+
 namespace spreadsheet::xlsx {
 namespace {
 
@@ -42,74 +44,52 @@ void AppendEscape(std::string& out, char16_t c) {
   out.append(escape, sizeof escape);
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+enum class Context { kElement, kAttribute };
+
+// The replacement of text[i], or null when it is written as it is.
+const char* Replacement(std::u16string_view text, std::size_t i, Context context) {
+  switch (text[i]) {
+    case u'&':
+      return "&amp;";
+    case u'<':
+      return "&lt;";
+    case u'>':
+      return "&gt;";
+    case u'"':
+      return "&quot;";
+    case u'\'':
+      return "&apos;";
+    case u'\r':
+      return "&#13;";
+    case u'\t':
+      return context == Context::kAttribute ? "&#9;" : nullptr;
+    case u'\n':
+      return context == Context::kAttribute ? "&#10;" : nullptr;
+    case u'_':
+      return BeginsAnEscape(text, i) ? "_x005F_" : nullptr;
+    default:
+      return nullptr;
   }
 }
 
-enum class Context { kElement, kAttribute };
-
 void Append(std::string& out, std::u16string_view text, Context context) {
-  out.reserve(out.size() + text.size());
+  // Runs of characters written as they are go through in one piece.
+  std::size_t run = 0;
+  const auto flush = [&](std::size_t end) {
+    if (end > run) out += platform::Utf16ToUtf8(text.substr(run, end - run));
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    switch (c) {
-      case u'&':
-        out += "&amp;";
-        continue;
-      case u'<':
-        out += "&lt;";
-        continue;
-      case u'>':
-        out += "&gt;";
-        continue;
-      case u'"':
-        out += "&quot;";
-        continue;
-      case u'\'':
-        out += "&apos;";
-        continue;
-      case u'\r':
-        out += "&#13;";
-        continue;
-      case u'\t':
-        out += context == Context::kAttribute ? "&#9;" : "\t";
-        continue;
-      case u'\n':
-        out += context == Context::kAttribute ? "&#10;" : "\n";
-        continue;
-      case u'_':
-        if (BeginsAnEscape(text, i)) {
-          AppendEscape(out, c);
-        } else {
-          out += '_';
-        }
-        continue;
-      default:
-        break;
-    }
-    if (WrittenAsEscape(text, i)) {
-      AppendEscape(out, c);
-    } else if (IsHighSurrogate(c)) {
-      const char16_t low = text[++i];
-      AppendUtf8(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{low} - 0xDC00));
-    } else {
-      AppendUtf8(out, c);
+    if (const char* replacement = Replacement(text, i, context)) {
+      flush(i);
+      out += replacement;
+      run = i + 1;
+    } else if (WrittenAsEscape(text, i)) {
+      flush(i);
+      AppendEscape(out, text[i]);
+      run = i + 1;
     }
   }
+  flush(text.size());
 }
 
 bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
