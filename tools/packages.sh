@@ -20,10 +20,19 @@ ensure_packages() {
 
 # The packages every build needs.
 # qt6-translations-l10n gives Qt's own dialogs their German texts; fonts-liberation2
-# stands in, with the same metrics, for the fonts the window asks for.
+# stands in, with the same metrics, for the fonts the window asks for; zlib1g-dev
+# deflates the .xlsx container, and unzip is one of the readers that test it.
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
-                qt6-base-dev qt6-translations-l10n fonts-liberation2)
+                qt6-base-dev qt6-translations-l10n fonts-liberation2 zlib1g-dev unzip)
 
 # What tools/fuzz.sh needs beyond a build: clang and its libFuzzer and
 # sanitizer runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+# What ./test needs to read the .xlsx workbooks back: openpyxl (Debian's Python).
+XLSX_TEST_PACKAGES=(python3-openpyxl)
+
+# What the benchmarks need beyond a build: libxlsxwriter, the yardstick the
+# .xlsx writer is measured against (bench/bench_xlsx_writer.cpp); never
+# linked into the programs.
+BENCH_PACKAGES=(libxlsxwriter-dev)
