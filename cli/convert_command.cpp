@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kProgram = "tabwerk-convert";
 
-constexpr const char* kUsage = "Aufruf: tabwerk-convert [-o VERZEICHNIS] [--] DATEI...\n";
+constexpr const char* kUsage = "Aufruf: tabwerk-convert [-d] [-o VERZEICHNIS] [--] DATEI...\n";
 
 constexpr const char* kHelp =
     "Wandelt Logger-Exporte (CSV) in Excel-97-Arbeitsmappen (.xls) um: alle Messreihen\n"
@@ -22,6 +22,7 @@ constexpr const char* kHelp =
     "Jede DATEI ergibt DATEINAME.xls im Zielverzeichnis.\n"
     "\n"
     "  -o VERZEICHNIS  Zielverzeichnis der .xls-Dateien (Vorgabe: aktuelles Verzeichnis)\n"
+    "  -d, --decimals  Messwerte mit Nachkommastellen (Vorgabe: nur der ganzzahlige Teil)\n"
     "  -h, --help      diese Hilfe anzeigen und beenden\n"
     "  -V, --version   Versionsnummer anzeigen und beenden\n"
     "\n"
@@ -35,8 +36,8 @@ constexpr auto kStatusInterval = std::chrono::milliseconds(100);
 
 class TerminalHost final : public conversion::ConversionHost {
  public:
-  TerminalHost(const Streams& streams, std::string target_dir)
-      : streams_(streams), target_dir_(std::move(target_dir)) {}
+  TerminalHost(const Streams& streams, std::string target_dir, conversion::RunOptions run_options)
+      : streams_(streams), target_dir_(std::move(target_dir)), run_options_(run_options) {}
 
   void set_source_file(std::string file) { source_file_ = std::move(file); }
 
@@ -63,6 +64,7 @@ class TerminalHost final : public conversion::ConversionHost {
   }
   std::string SourceFile() const override { return source_file_; }
   std::string TargetDir() const override { return target_dir_; }
+  conversion::RunOptions Options() const override { return run_options_; }
 
   void ReportError(const std::string& text) { ShowMessage(text); }
 
@@ -75,6 +77,7 @@ class TerminalHost final : public conversion::ConversionHost {
 
   const Streams& streams_;
   std::string target_dir_;
+  conversion::RunOptions run_options_;
   std::string source_file_;
   bool status_shown_ = false;
   std::chrono::steady_clock::time_point last_status_{};
@@ -82,6 +85,7 @@ class TerminalHost final : public conversion::ConversionHost {
 
 struct Options {
   std::string target_dir = ".";
+  conversion::RunOptions run;
   std::vector<std::string> files;
   bool help = false;
   bool version = false;
@@ -100,6 +104,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       options.help = true;
     } else if (argument == "-V" || argument == "--version") {
       options.version = true;
+    } else if (argument == "-d" || argument == "--decimals") {
+      options.run.decimals = true;
     } else if (argument == "-o" || argument.starts_with("-o")) {
       if (argument == "-o" && i + 1 == arguments.size())
         return "Option '-o' verlangt ein Verzeichnis";
@@ -132,7 +138,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const Streams& 
     return kExitAllSaved;
   }
 
-  TerminalHost host(streams, options.target_dir);
+  TerminalHost host(streams, options.target_dir, options.run);
   conversion::ConversionEngine engine(host);
   bool all_saved = true;
   for (const std::string& file : options.files) {

@@ -73,6 +73,8 @@ void ConversionEngine::ReleaseApplication() { XlsApp.reset(); }
 // ---- the run ----
 
 void ConversionEngine::RunConversion() {
+  options_ = host_.Options();
+  reading_form_ = options_.decimals ? ReadingForm::Decimals : ReadingForm::Integer;
   last_run_saved_ = false;
   host_.AddLogLine("");
   host_.AddLogLine(kLogStart);
@@ -307,7 +309,7 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
 
 void ConversionEngine::ProcessDataLine(std::string_view line) {
   DataFields f{};
-  if (!ReadDataLine(line, FSep, f, unquoted_)) {
+  if (!ReadDataLine(line, FSep, f, unquoted_, reading_form_)) {
     ThrowDataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
   }
   // The index is not used.
@@ -317,7 +319,12 @@ void ConversionEngine::ProcessDataLine(std::string_view line) {
   if (!t) ThrowDataLineError("ungültiges Datum oder ungültige Uhrzeit");
 
   PlaceTimestamp(*t);
-  Cell(FRow, SeriesColumn()).SetValue(f.reading);
+  // With decimals every reading is a number, whether it has any or not.
+  if (reading_form_ == ReadingForm::Decimals) {
+    Cell(FRow, SeriesColumn()).SetValue(f.value);
+  } else {
+    Cell(FRow, SeriesColumn()).SetValue(f.reading);
+  }
   // A reading in the first data row moves the cursor one row down, a step of
   // the series reader's fixed sequence. The next placement finds the same
   // row either way; the step changes only which cells its search reads.

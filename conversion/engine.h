@@ -97,6 +97,8 @@ class ConversionEngine : private ConversionState {
 
   ConversionHost& host_;
   spreadsheet::ApplicationFactory start_application_;
+  RunOptions options_;  // the current run's, asked of the host when it starts
+  ReadingForm reading_form_ = ReadingForm::Integer;
 
   bool last_run_saved_ = false;
   std::string status_prefix_;  // "<file name>,  Zeile " of the current run

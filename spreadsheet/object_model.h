@@ -47,17 +47,23 @@ struct CellValue {
   CellKind kind = CellKind::Empty;
   std::int32_t integer = 0;
   double date_time = 0.0;
+  double number = 0.0;
   std::u16string_view text;
 
   bool IsEmpty() const { return kind == CellKind::Empty; }
-  bool IsNumber() const { return kind == CellKind::Integer || kind == CellKind::DateTime; }
-  // The numeric value of an integer or date-time; 0 for anything else.
+  bool IsNumber() const {
+    return kind == CellKind::Integer || kind == CellKind::DateTime || kind == CellKind::Number;
+  }
+  // The numeric value of an integer, date-time or number; 0 for anything
+  // else.
   double Number() const {
     switch (kind) {
       case CellKind::Integer:
         return integer;
       case CellKind::DateTime:
         return date_time;
+      case CellKind::Number:
+        return number;
       default:
         return 0.0;
     }
@@ -93,6 +99,8 @@ class Range {
   // characters, and the empty text empties the cell.
   void SetValue(std::u16string_view text) const;
   void SetValue(std::int32_t integer) const;
+  // A number, kept as given (a reading with its decimals).
+  void SetValue(double number) const;
   void SetValue(DateTime date_time) const;
 
   // Sets the number format from a format code in the application's
@@ -251,6 +259,9 @@ inline CellValue Range::Value() const {
     case CellKind::DateTime:
       value.date_time = grid().DateTime(cell->date_time());
       break;
+    case CellKind::Number:
+      value.number = grid().Number(cell->number());
+      break;
     case CellKind::Text:
       value.text = grid().Text(cell->text());
       break;
@@ -262,6 +273,13 @@ inline void Range::SetValue(std::int32_t integer) const {
   TABWERK_CELL_FAIL_POINT("SetValue");
   RequireSingleCell("Value");
   grid().Touch(first_row_ - 1, first_column_ - 1).SetInteger(integer);
+}
+
+inline void Range::SetValue(double number) const {
+  TABWERK_CELL_FAIL_POINT("SetValue");
+  RequireSingleCell("Value");
+  CellGrid& cells = grid();
+  cells.Touch(first_row_ - 1, first_column_ - 1).SetNumber(cells.AddNumber(number));
 }
 
 }  // namespace spreadsheet

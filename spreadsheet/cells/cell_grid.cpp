@@ -53,6 +53,7 @@ CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
     written_columns_ = std::exchange(other.written_columns_, {});
     texts_ = std::move(other.texts_);
     date_times_ = std::move(other.date_times_);
+    numbers_ = std::move(other.numbers_);
     ForgetBlock();
     other.ForgetBlock();
   }

@@ -113,6 +113,15 @@ class CellGrid {
   // Number of date-times stored; every DateTimeId is below it.
   std::size_t DateTimeCount() const { return date_times_.size(); }
 
+  // Stores a number and returns its id for Cell::SetNumber.
+  NumberId AddNumber(double value) {
+    numbers_.push_back(value);
+    return static_cast<NumberId>(numbers_.size() - 1);
+  }
+  double Number(NumberId id) const { return numbers_[id]; }
+  // Number of numbers stored; every NumberId is below it.
+  std::size_t NumberCount() const { return numbers_.size(); }
+
  private:
   friend class RowReader;
   using RowId = std::uint32_t;
@@ -143,6 +152,7 @@ class CellGrid {
   std::vector<std::uint32_t> written_columns_;  // the columns reserved, ascending
   std::deque<std::u16string> texts_;            // a deque: cell reads hand out views of them
   std::vector<double> date_times_;
+  std::vector<double> numbers_;
   mutable RowReader reader_{*this};  // for Row
 };
 

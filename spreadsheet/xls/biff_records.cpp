@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
 
 #include "platform/little_endian.h"
@@ -375,6 +376,47 @@ void WriteRk(ByteSink& out, std::uint16_t row, std::uint16_t column, const RkCel
   Record<14> record(kRk);
   WriteCellHeader(record, row, column, cell.xf);
   record.U32(cell.rk).WriteTo(out);
+}
+
+namespace {
+
+constexpr std::uint32_t kRkDividedBy100 = 0x1u;
+constexpr std::uint64_t kRkDoubleDroppedBits = (std::uint64_t{1} << 34) - 1;
+
+bool SameDouble(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The integer form when `value` is a 30-bit integer (and not -0).
+std::optional<std::uint32_t> IntegerRkOf(double value) {
+  if (!(value >= -0x1p29 && value < 0x1p29)) return std::nullopt;
+  const auto integer = static_cast<std::int32_t>(value);
+  if (!SameDouble(integer, value)) return std::nullopt;
+  return IntegerRk(integer);
+}
+
+// The double form when the lower 34 bits of `value` are zero.
+std::optional<std::uint32_t> DoubleRkOf(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if ((bits & kRkDoubleDroppedBits) != 0) return std::nullopt;
+  return static_cast<std::uint32_t>(bits >> 32);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> NumberRk(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  if (const auto rk = IntegerRkOf(value)) return rk;
+  if (const auto rk = DoubleRkOf(value)) return rk;
+  const double hundred = value * 100.0;
+  const double nearest = std::nearbyint(hundred);
+  if (const auto rk = IntegerRkOf(nearest); rk && SameDouble(nearest / 100.0, value)) {
+    return *rk | kRkDividedBy100;
+  }
+  if (const auto rk = DoubleRkOf(hundred); rk && SameDouble(hundred / 100.0, value)) {
+    return *rk | kRkDividedBy100;
+  }
+  return std::nullopt;
 }
 
 // MULRK, 6 bytes per cell + 6: row (2), first column (2), per cell its XF

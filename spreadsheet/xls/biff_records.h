@@ -5,6 +5,7 @@
 // the field tables are in biff_records.cpp.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,14 @@ constexpr bool FitsRk(std::int32_t value) {
 constexpr std::uint32_t IntegerRk(std::int32_t value) {
   return (static_cast<std::uint32_t>(value) << 2) | 0x2u;
 }
+// The RK value that gives `value` back bit for bit, if there is one. A
+// reader takes bits 2-31 as a signed 30-bit integer when bit 1 is set, else
+// as the top 30 bits of a double whose lower 34 bits are zero, and divides
+// by 100 when bit 0 is set; the four forms are tried in that order (the
+// division as the reader does it, so 21.7 is 2170 / 100). A number that
+// none of them holds goes into a NUMBER record, as do infinities and NaNs,
+// which are no cell values.
+std::optional<std::uint32_t> NumberRk(double value);
 struct RkCell {
   std::uint16_t xf;
   std::uint32_t rk;

@@ -44,25 +44,34 @@ constexpr std::uint32_t kNoSstIndex = std::numeric_limits<std::uint32_t>::max();
 
 std::uint16_t XfOf(FormatId format) { return static_cast<std::uint16_t>(kFirstCellXf + format); }
 
-bool IsRkCell(const Cell& cell) {
-  return cell.kind() == CellKind::Integer && FitsRk(cell.integer());
+// True for a cell that an RK record holds exactly: an integer of 30 bits,
+// or a number in one of the RK forms. Date-times go into NUMBER records.
+// Inline, the integers first: a large sheet asks this of every cell twice.
+[[gnu::always_inline]] inline bool IsRkCell(const CellGrid& grid, const Cell& cell) {
+  if (cell.kind() == CellKind::Integer) return FitsRk(cell.integer());
+  return cell.kind() == CellKind::Number && NumberRk(grid.Number(cell.number())).has_value();
 }
 
-RkCell ToRk(const Cell& cell) { return {XfOf(cell.format()), IntegerRk(cell.integer())}; }
+// The RK value of a cell for which IsRkCell holds.
+[[gnu::always_inline]] inline RkCell ToRk(const CellGrid& grid, const Cell& cell) {
+  if (cell.kind() == CellKind::Integer) return {XfOf(cell.format()), IntegerRk(cell.integer())};
+  return {XfOf(cell.format()), *NumberRk(grid.Number(cell.number()))};
+}
 
 // Walks one row's cells in column order and names the records they need:
 // `on_rk_run(first_column, cells)` for each run of adjacent RK cells (one
 // RK or MULRK record), `on_cell(column, cell)` for every other cell that is
 // not blank. Planning and writing share it, so they cannot disagree.
 template <class OnRkRun, class OnCell>
-void VisitRow(std::span<const Cell> cells, OnRkRun&& on_rk_run, OnCell&& on_cell) {
+void VisitRow(const CellGrid& grid, std::span<const Cell> cells, OnRkRun&& on_rk_run,
+              OnCell&& on_cell) {
   std::size_t c = 0;
   while (c < cells.size()) {
-    if (IsRkCell(cells[c])) {
+    if (IsRkCell(grid, cells[c])) {
       const std::size_t first = c;
       do {
         ++c;
-      } while (c < cells.size() && IsRkCell(cells[c]));
+      } while (c < cells.size() && IsRkCell(grid, cells[c]));
       on_rk_run(first, cells.subspan(first, c - first));
       continue;
     }
@@ -137,7 +146,7 @@ void WorkbookStream::PlanSheet(Sheet& sheet) {
       row_end = end;
     };
     VisitRow(
-        grid.Row(r),
+        grid, grid.Row(r),
         [&](std::size_t first, std::span<const Cell> run) {
           for (const Cell& cell : run) check_format(cell);
           cell_bytes += run.size() == 1 ? kRkRecordSize : MulRkRecordSize(run.size());
@@ -224,15 +233,16 @@ void WorkbookStream::WriteSheet(ByteSink& out, const Sheet& sheet) const {
   for (std::uint32_t r = sheet.used.first_row; r < sheet.used.end_row; ++r) {
     const auto row = static_cast<std::uint16_t>(r);
     VisitRow(
-        grid.Row(r),
+        grid, grid.Row(r),
         [&](std::size_t first, std::span<const Cell> run) {
           const auto column = static_cast<std::uint16_t>(first);
           if (run.size() == 1) {
-            WriteRk(out, row, column, ToRk(run[0]));
+            WriteRk(out, row, column, ToRk(grid, run[0]));
             return;
           }
           RkCell values[kMaxColumns];
-          std::transform(run.begin(), run.end(), values, ToRk);
+          std::transform(run.begin(), run.end(), values,
+                         [&grid](const Cell& cell) { return ToRk(grid, cell); });
           WriteMulRk(out, row, column, {values, run.size()});
         },
         [&](std::size_t c, const Cell& cell) {
@@ -250,6 +260,9 @@ void WorkbookStream::WriteSheet(ByteSink& out, const Sheet& sheet) const {
               break;
             case CellKind::DateTime:
               WriteNumber(out, row, column, xf, grid.DateTime(cell.date_time()));
+              break;
+            case CellKind::Number:
+              WriteNumber(out, row, column, xf, grid.Number(cell.number()));
               break;
           }
         });

@@ -47,6 +47,11 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
         throw Error("Ungültiger Zeitpunkt in einer Zelle");
       }
     }
+    for (std::size_t id = 0; id < grid.NumberCount(); ++id) {
+      if (!std::isfinite(grid.Number(static_cast<NumberId>(id)))) {
+        throw Error("Ungültige Zahl in einer Zelle");
+      }
+    }
     std::vector<std::uint32_t> indices(grid.TextCount());
     for (std::size_t id = 0; id < grid.TextCount(); ++id) {
       const std::u16string_view text = grid.Text(static_cast<TextId>(id));

@@ -164,6 +164,10 @@ void SheetXml::AppendRows(RowReader& reader, std::uint32_t first_row, std::uint3
           p = PutLiteral(p, "><v>");
           p = std::to_chars(p, p + 24, grid_.DateTime(cell.date_time())).ptr;
           break;
+        case CellKind::Number:
+          p = PutLiteral(p, "><v>");
+          p = std::to_chars(p, p + 24, grid_.Number(cell.number())).ptr;
+          break;
       }
       p = PutLiteral(p, "</v></c>");
     }

@@ -53,7 +53,7 @@ TEST(ConvertCommand, UsageErrorsExitWithTwo) {
     const Result result = Convert(arguments);
     EXPECT_EQ(result.status, kExitUsage);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("Aufruf: tabwerk-convert [-o VERZEICHNIS] [--] DATEI..."),
+    EXPECT_NE(result.err.find("Aufruf: tabwerk-convert [-d] [-o VERZEICHNIS] [--] DATEI..."),
               std::string::npos)
         << result.err;
   }
@@ -66,6 +66,28 @@ TEST(ConvertCommand, HelpAndVersion) {
   EXPECT_NE(help.out.find("Exit-Status"), std::string::npos);
   const Result version = Convert({"--version"});
   EXPECT_EQ(version.out, "tabwerk-convert (ZARN_Tabwerk) 1.2.1.0\n");
+}
+
+// A decimal comma in a ";" export is read only with decimals: without the
+// option the line is invalid and nothing is saved, with it (in either
+// spelling, before or after the files) every file is converted.
+TEST(ConvertCommand, DecimalsOptionReadsTheDecimalComma) {
+  TempDir dir;
+  const std::string input =
+      dir.Write("komma.csv", "Quelle: x.trep\r\nKanal 1\r\n1;12/03/10;10:30:00;21,7\r\n");
+  const std::string target = dir.path().string();
+  const Result plain = Convert({"-o", target, input});
+  EXPECT_EQ(plain.status, kExitNotSaved);
+  EXPECT_EQ(dir.Listing(), "komma.csv\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-d", "-o", target, input, kExample},
+        {"-o", target, input, kExample, "--decimals"}}) {
+    const Result result = Convert(arguments);
+    EXPECT_EQ(result.status, kExitAllSaved) << result.err;
+    EXPECT_EQ(result.out, kSavedLog + kSavedLog);
+    EXPECT_EQ(dir.Listing(), "beispiel.xls\nkomma.csv\nkomma.xls\n");
+  }
+  EXPECT_EQ(Convert({"--", "-d"}).status, kExitNotSaved);  // a file named "-d"
 }
 
 TEST(ConvertCommand, DoubleDashEndsOptions) {

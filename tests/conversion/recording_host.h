@@ -23,9 +23,15 @@ class RecordingHost : public conversion::ConversionHost {
   void ShowMessage(const std::string& text) override { boxes.push_back(text); }
   std::string SourceFile() const override { return source_file; }
   std::string TargetDir() const override { return target_dir; }
+  conversion::RunOptions Options() const override {
+    ++options_asked;
+    return options;
+  }
 
   std::string source_file;
   std::string target_dir;
+  conversion::RunOptions options;
+  mutable int options_asked = 0;
   std::vector<std::string> log;
   std::vector<std::string> boxes;
   std::string status;

@@ -209,6 +209,28 @@ TEST_F(EngineTest, ProgressEveryTenthLineThenEmptyStatus) {
   EXPECT_EQ(host.processed, 2);
 }
 
+// The options are asked for once, when the run starts: decimals switched
+// off while the run reads (through the options dialog) count from the next
+// run, which then finds the decimal comma invalid.
+TEST_F(EngineTest, OptionsChangedDuringTheRunCountFromTheNextRun) {
+  std::vector<std::string> lines = {"Quelle: x.trep", "Kanal 1"};
+  for (int i = 1; i <= 20; ++i) {
+    lines.push_back(std::to_string(i) + ";12/03/10;10:" + std::to_string(10 + i) + ":00;21,7");
+  }
+  Input(CrLf(lines));
+  host.options.decimals = true;
+  host.on_process_messages = [this] { host.options.decimals = false; };
+  engine.RunConversion();
+  EXPECT_EQ(host.options_asked, 1);
+  EXPECT_TRUE(host.boxes.empty());
+  EXPECT_TRUE(engine.last_run_saved());
+
+  engine.RunConversion();
+  EXPECT_EQ(host.options_asked, 2);
+  EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
+  EXPECT_FALSE(engine.last_run_saved());
+}
+
 TEST_F(EngineTest, TargetDirectoryChangedDuringTheRunIsTheOneSavedInto) {
   std::vector<std::string> lines = {"Quelle: x.trep", "Kanal 1:Temperatur"};
   for (int i = 0; i < 20; ++i) lines.push_back("1,12/03/10,10:" + std::to_string(10 + i) + ":00,1");

@@ -247,6 +247,7 @@ TEST_F(SheetTest, ValuesReadBackAsWritten) {
   At(1, 4).SetValue(0);
   At(1, 5).SetValue(DateTime{40249.4375});  // 12.03.2010 10:30
   At(1, 6).SetValue(DateTime{0.0});
+  At(1, 7).SetValue(-21.7);
 
   const CellValue text = At(1, 1).Value();
   EXPECT_EQ(text.kind, CellKind::Text);
@@ -268,6 +269,12 @@ TEST_F(SheetTest, ValuesReadBackAsWritten) {
   EXPECT_TRUE(date.IsNumber());
   EXPECT_EQ(date.Number(), 40249.4375);
   EXPECT_EQ(At(1, 6).Value().kind, CellKind::DateTime);
+
+  const CellValue number = At(1, 7).Value();
+  EXPECT_EQ(number.kind, CellKind::Number);
+  EXPECT_EQ(number.number, -21.7);
+  EXPECT_TRUE(number.IsNumber());
+  EXPECT_EQ(number.Number(), -21.7);
 }
 
 TEST_F(SheetTest, LaterValueReplacesTheFormerOfAnyKind) {
@@ -278,6 +285,9 @@ TEST_F(SheetTest, LaterValueReplacesTheFormerOfAnyKind) {
   EXPECT_EQ(cell.Value().integer, 5);
   cell.SetValue(DateTime{1.5});
   EXPECT_EQ(cell.Value().kind, CellKind::DateTime);
+  cell.SetValue(2.25);
+  EXPECT_EQ(cell.Value().kind, CellKind::Number);
+  EXPECT_EQ(cell.Value().number, 2.25);
   cell.SetValue(u"neu");
   EXPECT_EQ(cell.Value().text, u"neu");
 }

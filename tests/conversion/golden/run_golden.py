@@ -6,12 +6,19 @@ call, so the engine's state carries from file to file) and case.txt with
 what must come out of it, read back with xlrd:
 
     input PATH          optional: a file to convert, relative to the project
+    option ARGUMENT     optional: an option of the call, before the files
     env NAME=VALUE      optional: the call's environment
+    reader libreoffice  optional: LibreOffice headless reads the workbooks too;
+                        it saves them with its own Excel 97 writer, whose
+                        numbers xlrd then reads as exactly as ours
     exit N              the exit status
     [stdout] / [stderr] the exact lines that follow, up to the next section
     [sheet FILE NAME]   the workbook FILE has one sheet NAME holding exactly
                         the cells that follow, as "ROW COL KIND VALUE"
-                        (1-based; KIND text, int or date "YYYY-MM-DD hh:mm:ss")
+                        (1-based; KIND text, int, number or date
+                        "YYYY-MM-DD hh:mm:ss"; a number that is no integer
+                        as the shortest text that reads back as it, the
+                        number exactly)
     format CODE         inside a sheet: the number format of every date cell
 
 The target folder must hold exactly the workbooks of the [sheet] sections.
@@ -21,6 +28,7 @@ Usage: run_golden.py TABWERK_CONVERT GOLDEN_DIR [CASE...]
 import datetime
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,8 +39,8 @@ PROJECT = pathlib.Path(__file__).resolve().parents[3]
 
 
 def parse_case(path):
-    case = {"inputs": [], "env": {}, "exit": 0, "stdout": None, "stderr": None,
-            "sheets": []}
+    case = {"inputs": [], "options": [], "env": {}, "exit": 0, "stdout": None,
+            "stderr": None, "sheets": [], "libreoffice": False}
     section = None
     for raw in path.read_text(encoding="utf-8").split("\n")[:-1]:
         if raw.startswith("[") and raw.endswith("]"):
@@ -54,6 +62,10 @@ def parse_case(path):
                 section["cells"][(int(row), int(col))] = (kind, value)
         elif raw.startswith("input "):
             case["inputs"].append(PROJECT / raw[len("input "):])
+        elif raw.startswith("option "):
+            case["options"].append(raw[len("option "):])
+        elif raw == "reader libreoffice":
+            case["libreoffice"] = True
         elif raw.startswith("env "):
             name, value = raw[len("env "):].split("=", 1)
             case["env"][name] = value
@@ -73,10 +85,12 @@ def read_cell(book, sheet, row, col):
         return ("date", moment.strftime("%Y-%m-%d %H:%M:%S"))
     if cell.ctype == xlrd.XL_CELL_NUMBER and cell.value == int(cell.value):
         return ("int", str(int(cell.value)))
+    if cell.ctype == xlrd.XL_CELL_NUMBER:
+        return ("number", repr(cell.value))  # Python's shortest round trip
     return ("other", repr(cell.value))
 
 
-def check_sheet(expected, path, problems):
+def check_sheet(expected, path, problems, check_format=True):
     book = xlrd.open_workbook(str(path), formatting_info=True)
     names = book.sheet_names()
     if names != [expected["name"]]:
@@ -94,7 +108,7 @@ def check_sheet(expected, path, problems):
             want = expected["cells"].get(key)
             if actual != want:
                 problems.append(f"{path.name} ({key[0]}, {key[1]}): {actual}, expected {want}")
-            if actual[0] == "date" and expected["format"] is not None:
+            if actual[0] == "date" and expected["format"] is not None and check_format:
                 xf = book.xf_list[sheet.cell_xf_index(row, col)]
                 code = book.format_map[xf.format_key].format_str
                 if code != expected["format"]:
@@ -103,13 +117,29 @@ def check_sheet(expected, path, problems):
         problems.append(f"{path.name} {key}: empty, expected {expected['cells'][key]}")
 
 
+def resave_with_libreoffice(paths, folder):
+    """Opens the workbooks with LibreOffice headless and saves them into
+    `folder` with its Excel 97 writer; returns an error text or None."""
+    soffice = shutil.which("soffice") or shutil.which("libreoffice")
+    if soffice is None:
+        return "LibreOffice (soffice) is not installed"
+    profile = pathlib.Path(folder) / "profile"
+    command = [soffice, f"-env:UserInstallation={profile.as_uri()}", "--headless", "--norestore",
+               "--convert-to", "xls:MS Excel 97", "--outdir", str(folder), *map(str, paths)]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=300)
+    if result.returncode != 0:
+        return f"soffice failed ({result.returncode}): {result.stderr}"
+    return None
+
+
 def run_case(converter, folder):
     case = parse_case(folder / "case.txt")
     inputs = case["inputs"] or sorted(folder.glob("*.csv"))
     problems = []
     with tempfile.TemporaryDirectory() as out:
         env = dict(os.environ, **case["env"])
-        result = subprocess.run([converter, "-o", out, "--", *map(str, inputs)],
+        result = subprocess.run([converter, *case["options"], "-o", out, "--",
+                                 *map(str, inputs)],
                                 capture_output=True, env=env, timeout=120)
         if result.returncode != case["exit"]:
             problems.append(f"exit {result.returncode}, expected {case['exit']}")
@@ -126,6 +156,16 @@ def run_case(converter, folder):
             path = pathlib.Path(out) / sheet["file"]
             if path.exists():
                 check_sheet(sheet, path, problems)
+        if case["libreoffice"] and written:
+            with tempfile.TemporaryDirectory() as resaved:
+                error = resave_with_libreoffice([pathlib.Path(out) / w for w in written], resaved)
+                if error:
+                    problems.append(error)
+                for sheet in case["sheets"] if not error else []:
+                    found = []
+                    # LibreOffice writes its own number formats: only the values count.
+                    check_sheet(sheet, pathlib.Path(resaved) / sheet["file"], found, False)
+                    problems += ["LibreOffice: " + problem for problem in found]
     return problems
 
 

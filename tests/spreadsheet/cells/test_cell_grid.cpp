@@ -54,6 +54,9 @@ std::string Describe(const CellGrid& grid, const Cell* cell) {
     case CellKind::DateTime:
       out << "date " << grid.DateTime(cell->date_time());
       break;
+    case CellKind::Number:
+      out << "number " << grid.Number(cell->number());
+      break;
     case CellKind::Text:
       out << "text of " << grid.Text(cell->text()).size();
       break;
@@ -97,6 +100,7 @@ TEST(CellGridAccess, KeepsValuesOfEveryKindAndTheirFormat) {
   grid.Touch(0, 2).SetText(grid.AddText(u"Temperatur °C"));
   grid.Touch(0, 3).SetFormat(4);  // a format alone
   grid.Touch(0, 1).SetFormat(2);
+  grid.Touch(0, 4).SetNumber(grid.AddNumber(-21.7));
   ASSERT_NE(grid.Find(0, 2), nullptr);
   EXPECT_EQ(IntegerAt(grid, 0, 0), -5);
   EXPECT_EQ(grid.Find(0, 1)->kind(), CellKind::DateTime);
@@ -105,6 +109,9 @@ TEST(CellGridAccess, KeepsValuesOfEveryKindAndTheirFormat) {
   EXPECT_EQ(grid.Text(grid.Find(0, 2)->text()), u"Temperatur °C");
   EXPECT_EQ(grid.Find(0, 3)->kind(), CellKind::Empty);
   EXPECT_FALSE(grid.Find(0, 3)->IsBlank());
+  EXPECT_EQ(grid.Find(0, 4)->kind(), CellKind::Number);
+  EXPECT_EQ(grid.Number(grid.Find(0, 4)->number()), -21.7);
+  EXPECT_EQ(grid.NumberCount(), 1u);
 }
 
 // ---- The sheet's limits ----
@@ -731,6 +738,8 @@ bool SameCell(const Cell* actual, const Cell* expected) {
       return a.integer() == e.integer();
     case CellKind::DateTime:
       return a.date_time() == e.date_time();
+    case CellKind::Number:
+      return a.number() == e.number();
     case CellKind::Text:
       return a.text() == e.text();
   }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -130,6 +133,56 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, XlsRk,
                                          RkCase{"Int32Max", 2147483647, false, 0},
                                          RkCase{"Int32Min", -2147483647 - 1, false, 0}),
                          tabwerk::test::CaseName{});
+
+// A number in the RK form that gives it back bit for bit, or none.
+struct NumberRkCase {
+  const char* name;
+  double value;
+  std::optional<std::uint32_t> rk;
+};
+void PrintTo(const NumberRkCase& c, std::ostream* out) { *out << c.name; }
+
+// What a reader does with an RK value: bit 1 an integer in bits 2-31, else
+// the top 30 bits of a double; bit 0 divided by 100 afterwards.
+double ReadRk(std::uint32_t rk) {
+  double value = (rk & 0x2u) != 0 ? static_cast<double>(static_cast<std::int32_t>(rk) >> 2)
+                                  : std::bit_cast<double>(std::uint64_t{rk & ~0x3u} << 32);
+  if ((rk & 0x1u) != 0) value /= 100.0;
+  return value;
+}
+
+class XlsNumberRk : public testing::TestWithParam<NumberRkCase> {};
+
+TEST_P(XlsNumberRk, TakesTheFirstFormThatGivesTheNumberBackExactly) {
+  const NumberRkCase& c = GetParam();
+  const std::optional<std::uint32_t> rk = NumberRk(c.value);
+  EXPECT_EQ(rk, c.rk);
+  if (rk) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ReadRk(*rk)), std::bit_cast<std::uint64_t>(c.value));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, XlsNumberRk,
+    testing::Values(NumberRkCase{"Zero", 0.0, 0x00000002},
+                    NumberRkCase{"Integer", -3.0, 0xFFFFFFF6},
+                    NumberRkCase{"Largest30BitInteger", 536870911.0, 0x7FFFFFFE},
+                    NumberRkCase{"PowerOfTwoPast30Bits", 536870912.0, 0x41C00000},
+                    NumberRkCase{"Half", 0.5, 0x3FE00000},
+                    NumberRkCase{"Eighth", 0.125, 0x3FC00000},
+                    NumberRkCase{"HugePowerOfTwo", 0x1p1000, 0x7E700000},
+                    NumberRkCase{"NegativeZeroAsDouble", -0.0, 0x80000000},
+                    NumberRkCase{"OneDecimal", 21.7, 0x000021EB},
+                    NumberRkCase{"TenthIsIntegerOverHundred", 0.1, 0x0000002B},
+                    NumberRkCase{"NegativeHundredths", -0.05, 0xFFFFFFEF},
+                    NumberRkCase{"DoubleOverHundred", 5368709.12, 0x41C00001},
+                    NumberRkCase{"Thousandth", 0.001, std::nullopt},
+                    NumberRkCase{"Third", 1.0 / 3.0, std::nullopt},
+                    NumberRkCase{"ManyDecimals", 0.123456789012345, std::nullopt},
+                    NumberRkCase{"LargeWithHalf", 2147483647.5, std::nullopt},
+                    NumberRkCase{"Infinity", std::numeric_limits<double>::infinity(), std::nullopt},
+                    NumberRkCase{"NaN", std::numeric_limits<double>::quiet_NaN(), std::nullopt}),
+    tabwerk::test::CaseName{});
 
 // --- The shared string table -------------------------------------------
 

@@ -203,6 +203,25 @@ TEST(XlsWorkbookStream, EachCellGetsItsRecord) {
                                                           {0x0203, 10, 15, -2147483648.0}}));
 }
 
+// Numbers join the RK runs where an RK form holds them exactly, and are
+// NUMBER records otherwise; their values come back bit for bit.
+TEST(XlsWorkbookStream, NumbersAreRkWhereExactElseNumber) {
+  TestBook book;
+  CellGrid& sheet = book.AddSheet(u"Tabelle1");
+  const double values[] = {21.7, 0.5, 1.0 / 3.0, 7.0, -0.05, 2147483647.5};
+  for (std::uint32_t c = 0; c < std::size(values); ++c) {
+    sheet.Touch(0, c).SetNumber(sheet.AddNumber(values[c]));
+  }
+  sheet.Touch(0, 2).SetFormat(book.AddFormat("0.00"));
+  EXPECT_EQ(CellRecords(WriteStream(book.content())),
+            (std::vector<CellRecord>{{0x00BD, 0, 15, 21.7},
+                                     {0x00BD, 1, 15, 0.5},
+                                     {0x0203, 2, 16, 1.0 / 3.0},
+                                     {0x00BD, 3, 15, 7.0},
+                                     {0x00BD, 4, 15, -0.05},
+                                     {0x0203, 5, 15, 2147483647.5}}));
+}
+
 struct IntegerCase {
   const char* name;
   std::int32_t value;

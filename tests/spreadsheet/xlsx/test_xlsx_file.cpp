@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <locale>
 #include <memory>
@@ -221,10 +222,14 @@ TEST(XlsxSheet, NumbersIgnoreTheLocale) {
   CellGrid grid(kXlsxSheetLimits);
   grid.Touch(0, 0).SetDateTime(grid.AddDateTime(40249.4375));
   grid.Touch(0, 1).SetInteger(1234567);
+  grid.Touch(0, 2).SetNumber(grid.AddNumber(-21.7));
+  grid.Touch(0, 3).SetNumber(grid.AddNumber(0.1 + 0.2));  // shortest form that reads back
   const std::string part = SheetPart(grid, {});
   std::setlocale(LC_ALL, c_locale.c_str());
   std::locale::global(cpp_locale);
-  EXPECT_NE(part.find("<v>40249.4375</v></c><c r=\"B1\"><v>1234567</v>"), std::string::npos)
+  EXPECT_NE(part.find("<v>40249.4375</v></c><c r=\"B1\"><v>1234567</v></c>"
+                      "<c r=\"C1\"><v>-21.7</v></c><c r=\"D1\"><v>0.30000000000000004</v>"),
+            std::string::npos)
       << part;
 }
 
@@ -268,6 +273,11 @@ TEST(XlsxSave, ABookThatCannotBeStoredTouchesNoDisk) {
   grid.Touch(0, 0).SetText(grid.AddText(std::u16string(32768, u'x')));
   EXPECT_THROW_MESSAGE(SaveXlsxFile(texts.content(), target), Error,
                        "Zellentext ist länger als 32767 Zeichen");
+  Book numbers;
+  CellGrid& not_a_number = numbers.Add(u"Tabelle1");
+  not_a_number.Touch(0, 0).SetNumber(not_a_number.AddNumber(std::nan("")));
+  EXPECT_THROW_MESSAGE(SaveXlsxFile(numbers.content(), target), Error,
+                       "Ungültige Zahl in einer Zelle");
   EXPECT_EQ(dir.Listing(), "");
 }
 
