@@ -157,11 +157,14 @@ namespace {
 
 }  // namespace
 
-bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields) {
-  const char* at = line.data();
-  const char* const end = at + line.size();
+namespace {
+
+// The first seven fields of a plain data line, up to the reading: returns
+// where the reading starts, or nullptr when they are not plain.
+[[gnu::always_inline]] inline const char* TakePlainTimeFields(const char* at, const char* end,
+                                                              char separator, DataFields& fields) {
   at = TakePlainDigits(at, end, fields.index);
-  if (at == nullptr || at == end || *at != separator) return false;
+  if (at == nullptr || at == end || *at != separator) return nullptr;
   ++at;
 
   // The date and the time as loggers write them, two digits each:
@@ -170,12 +173,73 @@ bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields
   if (end - at < kDateTimeWidth || at[8] != separator || at[17] != separator ||
       !TakeTwoDigitTriple(at, '/', '/', fields.day, fields.month, fields.year) ||
       !TakeTwoDigitTriple(at + 9, ':', ':', fields.hour, fields.minute, fields.second)) {
-    return false;
+    return nullptr;
   }
-  at += kDateTimeWidth;
+  return at + kDateTimeWidth;
+}
 
+constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+// The nearest double to the digits `integer_digits` "." `decimals`, negated
+// when `negative`; `magnitude` is the integer part's value. Up to nine
+// decimals and 2^53 as a whole, the digits form an exact double and one
+// division by an exact power of ten rounds correctly; beyond, the digits
+// go to std::from_chars.
+double DecimalValue(bool negative, std::uint64_t magnitude, std::string_view integer_digits,
+                    std::string_view decimals) {
+  constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  double value = 0.0;
+  if (decimals.size() < std::size(kPowersOfTen)) {
+    std::uint64_t digits = magnitude;
+    for (char c : decimals) digits = digits * 10 + static_cast<unsigned char>(c - '0');
+    if (digits <= kExactLimit) {
+      value = static_cast<double>(digits) / kPowersOfTen[decimals.size()];
+      return negative && value != 0.0 ? -value : value;  // never -0
+    }
+  }
+  std::string number;
+  number.reserve(integer_digits.size() + decimals.size() + 2);
+  if (negative) number += '-';
+  number.append(integer_digits).append(1, '.').append(decimals);
+  const std::from_chars_result read =
+      std::from_chars(number.data(), number.data() + number.size(), value);
+  // Below the smallest double the nearest one is zero.
+  if (read.ec == std::errc::result_out_of_range || value == 0.0) value = 0.0;
+  return value;
+}
+
+}  // namespace
+
+bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields) {
+  const char* const end = line.data() + line.size();
+  const char* at = TakePlainTimeFields(line.data(), end, separator, fields);
+  if (at == nullptr) return false;
   at = TakePlainDigits(at, end, fields.reading);
   return at != nullptr && (at == end || *at == '.');
+}
+
+// Out of line, as the full rule: with integer readings it never runs, and
+// inlined beside the quick way for them it would slow that down.
+[[gnu::noinline]] bool ReadPlainDataLineWithDecimals(std::string_view line, char separator,
+                                                     DataFields& fields) {
+  const char* const end = line.data() + line.size();
+  const char* const reading = TakePlainTimeFields(line.data(), end, separator, fields);
+  if (reading == nullptr) return false;
+  const char* const mark = TakePlainDigits(reading, end, fields.reading);
+  if (mark == nullptr) return false;
+  const auto magnitude = static_cast<std::uint64_t>(fields.reading);
+  if (mark == end) {
+    fields.value = static_cast<double>(magnitude);
+    return true;
+  }
+  if (*mark != '.' && !(*mark == ',' && separator == ';')) return false;
+  const char* after = mark + 1;
+  while (after < end && IsDigit(*after)) ++after;
+  // A quote there would join the digits after it once quotes are removed.
+  if (after < end && *after == '"') return false;
+  fields.value = DecimalValue(false, magnitude, {reading, mark}, {mark + 1, after});
+  return true;
 }
 
 bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value) {
@@ -199,28 +263,22 @@ bool TakeReadingWithDecimals(std::string_view text, char separator, std::int32_t
   const std::size_t mark = separator == ';' ? text.find_first_of(".,") : text.find('.');
   const std::string_view integer_part = text.substr(0, mark);
   if (!ReadInteger(integer_part, reading)) return false;
-  value = reading;
+  value = reading == 0 ? 0.0 : reading;
 
   std::string_view digits = integer_part.substr(integer_part.find_first_not_of(' '));
   const bool negative = digits[0] == '-';
   if (digits[0] == '-' || digits[0] == '+') digits.remove_prefix(1);
-  const bool decimal_form = digits.find_first_not_of("0123456789") == std::string_view::npos;
-  if (decimal_form && mark != std::string_view::npos) {
-    const std::string_view after = text.substr(mark + 1);
-    const std::string_view decimals = after.substr(0, after.find_first_not_of("0123456789"));
-    if (!decimals.empty()) {
-      // Integer and decimal digits read together: the nearest double.
-      std::string number;
-      number.reserve(digits.size() + decimals.size() + 2);
-      if (negative) number += '-';
-      number.append(digits).append(1, '.').append(decimals);
-      const std::from_chars_result read =
-          std::from_chars(number.data(), number.data() + number.size(), value);
-      // Below the smallest double the nearest one is zero.
-      if (read.ec == std::errc::result_out_of_range) value = 0.0;
-    }
-  }
-  if (value == 0.0) value = 0.0;  // -0 and -0.0 are stored as 0
+  // Plain loops, no algorithms over IsDigit: those would share one
+  // out-of-line instance with the blank test of every line.
+  constexpr std::string_view kDigits = "0123456789";
+  const bool decimal_form = digits.find_first_not_of(kDigits) == std::string_view::npos;
+  if (!decimal_form || mark == std::string_view::npos) return true;
+  const std::string_view after = text.substr(mark + 1);
+  const std::string_view decimals = after.substr(0, after.find_first_not_of(kDigits));
+  if (decimals.empty()) return true;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(std::int64_t{reading})
+                                           : static_cast<std::uint64_t>(reading);
+  value = DecimalValue(negative, magnitude, digits, decimals);
   return true;
 }
 
@@ -248,9 +306,10 @@ bool TakeReadingWithDecimals(std::string_view text, char separator, std::int32_t
 
 bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std::string& unquoted,
                   ReadingForm form) {
-  // The quick way reads integer readings only; with decimals every line
-  // takes the full rule.
-  if (form == ReadingForm::Integer && ReadPlainDataLine(line, separator, fields)) return true;
+  if (form == ReadingForm::Integer ? ReadPlainDataLine(line, separator, fields)
+                                   : ReadPlainDataLineWithDecimals(line, separator, fields)) {
+    return true;
+  }
   return ReadDataLineByFullRule(line, separator, fields, unquoted, form);
 }
 

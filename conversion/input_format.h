@@ -65,10 +65,9 @@ enum class ReadingForm : bool {
 // false when a field is no integer; the date and the time are not checked
 // here. `unquoted` receives the line without its quotes when it has any:
 // the engine passes the same string for every line, so that its buffer is
-// reused. This is the one function that reads a data line. For integer
-// readings it takes one of the two ways below, which stand here for the
-// test that holds them against each other; readings with decimals take the
-// full rule, whose reading field TakeReadingWithDecimals reads.
+// reused. This is the one function that reads a data line: it takes one of
+// the quick ways below for the reading form, else the full rule; they stand
+// here for the tests that hold them against each other.
 bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std::string& unquoted,
                   ReadingForm form = ReadingForm::Integer);
 
@@ -80,6 +79,13 @@ bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std
 // holds no double quote up to its reading's ".", and what follows that "."
 // is ignored: removing its quotes would change no field.
 bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields);
+
+// The quick way for readings with decimals: the fields as ReadPlainDataLine
+// takes them, the reading plain digits, then the end of the line, or a
+// decimal mark ("." or, when `separator` is ";", ","), digits and anything
+// but a double quote, which the full rule then takes: removing quotes there
+// could add decimals.
+bool ReadPlainDataLineWithDecimals(std::string_view line, char separator, DataFields& fields);
 
 // The full rule for any line: quotes removed (into `unquoted`, when the line
 // has any), then the eight fields cut and read one by one with TakeInteger,

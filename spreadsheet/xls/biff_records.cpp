@@ -382,35 +382,43 @@ namespace {
 
 constexpr std::uint32_t kRkDividedBy100 = 0x1u;
 constexpr std::uint64_t kRkDoubleDroppedBits = (std::uint64_t{1} << 34) - 1;
+constexpr std::uint64_t kDoubleExponentBits = std::uint64_t{0x7FF} << 52;
+constexpr double kRkIntegerLimit = 0x1p29;
 
 bool SameDouble(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// The integer form when `value` is a 30-bit integer (and not -0).
-std::optional<std::uint32_t> IntegerRkOf(double value) {
-  if (!(value >= -0x1p29 && value < 0x1p29)) return std::nullopt;
-  const auto integer = static_cast<std::int32_t>(value);
-  if (!SameDouble(integer, value)) return std::nullopt;
-  return IntegerRk(integer);
+// The integer form when `integer` is a 30-bit integer whose value is
+// `value` (so not -0). Plain comparisons and a truncating conversion: the
+// writer asks this of every number cell.
+std::optional<std::uint32_t> IntegerRkOf(double integer, double value) {
+  if (!(integer >= -kRkIntegerLimit && integer < kRkIntegerLimit)) return std::nullopt;  // NaN too
+  const auto n = static_cast<std::int32_t>(integer);
+  if (!SameDouble(n, value)) return std::nullopt;
+  return IntegerRk(n);
 }
 
-// The double form when the lower 34 bits of `value` are zero.
+// The double form when the lower 34 bits of `value` are zero and it is
+// finite.
 std::optional<std::uint32_t> DoubleRkOf(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  if ((bits & kRkDoubleDroppedBits) != 0) return std::nullopt;
+  if ((bits & kRkDoubleDroppedBits) != 0 || (bits & kDoubleExponentBits) == kDoubleExponentBits) {
+    return std::nullopt;
+  }
   return static_cast<std::uint32_t>(bits >> 32);
 }
 
 }  // namespace
 
 std::optional<std::uint32_t> NumberRk(double value) {
-  if (!std::isfinite(value)) return std::nullopt;
-  if (const auto rk = IntegerRkOf(value)) return rk;
+  if (const auto rk = IntegerRkOf(value, value)) return rk;
   if (const auto rk = DoubleRkOf(value)) return rk;
   const double hundred = value * 100.0;
-  const double nearest = std::nearbyint(hundred);
-  if (const auto rk = IntegerRkOf(nearest); rk && SameDouble(nearest / 100.0, value)) {
+  // The integer nearest to 100 times the value, if any is: the check
+  // below tells whether dividing it by 100 gives the value back.
+  const double nearest = std::trunc(hundred + std::copysign(0.5, hundred));
+  if (const auto rk = IntegerRkOf(nearest, nearest); rk && SameDouble(nearest / 100.0, value)) {
     return *rk | kRkDividedBy100;
   }
   if (const auto rk = DoubleRkOf(hundred); rk && SameDouble(hundred / 100.0, value)) {

@@ -336,8 +336,21 @@ TEST_P(DataLineReading, ReadsTheIntegerPartOrTheNearestDouble) {
     EXPECT_FALSE(c.integer) << "invalid as an integer reading";
   }
 
+  // The quick way with decimals gives what the full rule gives, or leaves
+  // the line to it.
+  DataFields full{};
+  const bool full_valid =
+      ReadDataLineByFullRule(line, c.separator, full, unquoted, ReadingForm::Decimals);
+  DataFields plain{};
+  if (ReadPlainDataLineWithDecimals(line, c.separator, plain)) {
+    EXPECT_TRUE(full_valid);
+    EXPECT_EQ(plain, full);
+    EXPECT_EQ(std::signbit(plain.value), std::signbit(full.value));
+  }
+
   DataFields decimals{};
   if (ReadDataLine(line, c.separator, decimals, unquoted, ReadingForm::Decimals)) {
+    EXPECT_TRUE(full_valid);
     ASSERT_TRUE(c.with_decimals) << "valid with decimals";
     EXPECT_EQ(decimals.value, *c.with_decimals);
     if (decimals.value == 0.0) {
@@ -405,6 +418,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"SmallestWithDecimals", "-2147483648.25", ',', INT32_MIN, -2147483648.25},
         ReadingCase{"AboveLargest", "2147483648.5", ',', std::nullopt, std::nullopt},
         ReadingCase{"LeadingZeros", "0007.50", ',', 7, 7.5},
+        // where the digits stop forming an exact double (2^53) or take more
+        // than nine decimals, and std::from_chars reads them
+        ReadingCase{"NineDecimalsUpTo2To53", "9007199.254740992", ',', 9007199, 9007199.254740992},
+        ReadingCase{"NineDecimalsPast2To53", "9007199.254740995", ',', 9007199, 9007199.254740995},
+        ReadingCase{"LargestWithNineDecimals", "2147483647.999999999", ',', 2147483647,
+                    2147483647.999999999},
+        ReadingCase{"NineDecimals", "-0.000000001", ';', 0, -0.000000001},
+        ReadingCase{"TenDecimals", "0,0000000001", ';', std::nullopt, 0.0000000001},
         ReadingCase{"Empty", "", ',', std::nullopt, std::nullopt}),
     kCaseName);
 
