@@ -46,6 +46,11 @@ def compare(where, cell, want):
         if cell.data_type != "n" or type(cell.value) is not int or cell.value != value:
             return [f"{where}: {cell.data_type} {cell.value!r} instead of {value}"]
         return []
+    if kind == "decimal":
+        # Exactly the double written; one with an integer value reads as an int.
+        if cell.data_type != "n" or type(cell.value) not in (int, float) or cell.value != value:
+            return [f"{where}: {cell.data_type} {cell.value!r} instead of {value!r}"]
+        return []
     if cell.number_format != want[2]:
         return [f"{where}: format {cell.number_format!r} instead of {want[2]!r}"]
     if kind == "date":

@@ -2,7 +2,8 @@
 
 NAME.json holds {"active": index, "sheets": [{"name": ..., "cells": [...]}]};
 each cell is [row, column, kind, value, format?] with kind "text",
-"number", "date" (value: days since 1899-12-30, with its format code) or
+"number" (an integer), "decimal" (a double, which a reader must give back
+exactly), "date" (value: days since 1899-12-30, with its format code) or
 "blank" (a format and no value).
 """
 
@@ -38,6 +39,8 @@ def shown(cell):
         return value
     if kind == "number":
         return str(value)
+    if kind == "decimal":
+        return format(value, ".15g")  # a spreadsheet shows 15 significant digits
     if kind == "date":
         seconds = round(value * 86400)
         moment = datetime.datetime(1899, 12, 30) + datetime.timedelta(seconds=seconds)

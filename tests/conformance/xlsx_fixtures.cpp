@@ -73,6 +73,12 @@ class Book {
     sheet.grid->Touch(row, column).SetInteger(value);
     Note(sheet, row, column, "\"number\", " + std::to_string(value));
   }
+  static void PutNumber(Sheet& sheet, std::uint32_t row, std::uint32_t column, double value) {
+    sheet.grid->Touch(row, column).SetNumber(sheet.grid->AddNumber(value));
+    char number[40];
+    std::snprintf(number, sizeof number, "%.17g", value);
+    Note(sheet, row, column, "\"decimal\", " + std::string(number));
+  }
   void PutDate(Sheet& sheet, std::uint32_t row, std::uint32_t column, double days,
                const std::string& code) {
     spreadsheet::Cell& cell = sheet.grid->Touch(row, column);
@@ -200,6 +206,19 @@ void Integers(Book& book) {
   }
 }
 
+// Readings with decimals: each comes back as exactly the double written,
+// from the shortest text that reads back as it.
+void Decimals(Book& book) {
+  Book::Sheet& sheet = book.Add(u"Tabelle1");
+  const double values[] = {21.7,         -0.5,
+                           -0.05,        1013.25,
+                           0.1 + 0.2,    0.123456789012345678,
+                           2147483647.5, -12.345678901234567,
+                           1.0,          100.125};
+  std::uint32_t row = 0;
+  for (const double value : values) Book::PutNumber(sheet, row++, 0, value);
+}
+
 void Dates(Book& book) {
   Book::Sheet& sheet = book.Add(u"Tabelle1");
   book.PutDate(sheet, 0, 0, Days(45000, 12, 0, 0), kGermanDateTime);
@@ -287,6 +306,7 @@ int main(int argc, char** argv) {
                                                              {"maskierung", Escapes},
                                                              {"lange_texte", LongTexts},
                                                              {"ganzzahlen", Integers},
+                                                             {"dezimalzahlen", Decimals},
                                                              {"datum", Dates},
                                                              {"raender", Edges},
                                                              {"letzte_zelle", LastCell},
