@@ -22,12 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the converter on `input` into the work folder; returns its peak
-// memory in bytes.
-long ConvertInChild(const std::string& input) {
+// Runs the converter on `input` into the work folder, with `options`
+// before the others; returns its peak memory in bytes.
+long ConvertInChild(const std::string& input, const std::vector<std::string>& options = {}) {
   const std::string program = TABWERK_BIN_DIR "/tabwerk-convert";
   const std::string out = (WorkDir() / "out").string();
-  std::vector<std::string> args = {program, "-o", out, "--", input};
+  std::vector<std::string> args = {program};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"-o", out, "--", input});
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -81,15 +83,20 @@ ExportShape ShapeOf(const benchmark::State& state) {
                      state.range(2) == 0 ? Order::LatestFirst : Order::EarliestFirst};
 }
 
-void BM_Convert(benchmark::State& state) {
+void ConvertAndCount(benchmark::State& state, const std::vector<std::string>& options) {
   const std::string input = ExportFile(ShapeOf(state));
   long peak = 0;
-  for (auto _ : state) peak = ConvertInChild(input);
+  for (auto _ : state) peak = ConvertInChild(input, options);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
   state.counters["input_MB"] = static_cast<double>(fs::file_size(input)) / 1e6;
   state.counters["output_MB"] = static_cast<double>(OutputSize(input)) / 1e6;
   state.counters["readings"] = static_cast<double>(state.range(0) * state.range(1));
 }
+
+void BM_Convert(benchmark::State& state) { ConvertAndCount(state, {}); }
+
+// Every reading a number with its decimals ("215.3"), most of them RK.
+void BM_ConvertWithDecimals(benchmark::State& state) { ConvertAndCount(state, {"-d"}); }
 
 void BM_ReadInputWriteOutputSize(benchmark::State& state) {
   const std::string input = ExportFile(ShapeOf(state));
@@ -107,6 +114,12 @@ void Shapes(benchmark::internal::Benchmark* bench) {
 }
 
 BENCHMARK(BM_Convert)->Apply(Shapes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ConvertWithDecimals)
+    ->Args({8, 5000, 0})
+    ->Args({250, 10000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 BENCHMARK(BM_ReadInputWriteOutputSize)
     ->Apply(Shapes)
     ->Unit(benchmark::kMillisecond)
