@@ -1,8 +1,9 @@
 // The conversion fuzzer: every input is a logger export, converted by a
 // fresh engine through the object model and the Excel 97 writer. A run may
 // fail, but it must not crash, leak or do anything undefined, and whatever
-// it saves must be a well-formed workbook with an intact time axis; any
-// other outcome aborts, so that libFuzzer keeps the input.
+// it saves must be a well-formed workbook with an intact time axis, with
+// integer readings and with decimals alike; any other outcome aborts, so
+// that libFuzzer keeps the input.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -41,6 +42,17 @@ class WorkDir {
   std::filesystem::path path_;
 };
 
+// Prints what the checks found and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void Report(const tabwerk::probe::ProbeResult& result, bool decimals) {
+  std::fprintf(stderr, "\n== conversion check failed (%s%s)\n",
+               result.saved ? "saved" : "not saved", decimals ? ", with decimals" : "");
+  for (const std::string& problem : result.problems)
+    std::fprintf(stderr, "  %s\n", problem.c_str());
+  std::fprintf(stderr, "== log of the run\n");
+  for (const std::string& line : result.log) std::fprintf(stderr, "  %s\n", line.c_str());
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -55,12 +67,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const WorkDir dir;
   static const tabwerk::probe::ConversionProbe probe(dir.path(), dir.path());
-  const tabwerk::probe::ProbeResult result = probe.Run({data, size}, "export");
-  if (result.problems.empty()) return 0;
-  std::fprintf(stderr, "\n== conversion check failed (%s)\n", result.saved ? "saved" : "not saved");
-  for (const std::string& problem : result.problems)
-    std::fprintf(stderr, "  %s\n", problem.c_str());
-  std::fprintf(stderr, "== log of the run\n");
-  for (const std::string& line : result.log) std::fprintf(stderr, "  %s\n", line.c_str());
-  std::abort();
+  // Each input with integer readings and with decimals.
+  for (const bool decimals : {false, true}) {
+    const tabwerk::probe::ProbeResult result =
+        probe.Run({data, size}, "export", {.decimals = decimals});
+    if (!result.problems.empty()) Report(result, decimals);
+  }
+  return 0;
 }

@@ -42,7 +42,8 @@ void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::vector<std::string> CheckTimeAxis(const std::vector<SheetCell>& cells,
-                                       std::int32_t first_data_row) {
+                                       std::int32_t first_data_row,
+                                       conversion::ReadingForm readings) {
   std::vector<std::string> problems;
   if (first_data_row < 4) {
     problems.push_back("first data row " + std::to_string(first_data_row) + " is below 4");
@@ -82,6 +83,10 @@ std::vector<std::string> CheckTimeAxis(const std::vector<SheetCell>& cells,
         problems.push_back(where + ": column 1 is written below the first data row");
       } else if (time == nullptr || ended) {
         problems.push_back(where + ": a reading in a row without a time point");
+      } else if (readings == conversion::ReadingForm::Decimals) {
+        if (cell->type != CellType::Number || cell->date || !std::isfinite(cell->number)) {
+          problems.push_back(where + ": the reading is no number");
+        }
       } else if (cell->type != CellType::Number || cell->date ||
                  std::floor(cell->number) != cell->number) {
         problems.push_back(where + ": the reading is no integer");
@@ -94,10 +99,11 @@ std::vector<std::string> CheckTimeAxis(const std::vector<SheetCell>& cells,
 ConversionProbe::ConversionProbe(std::string input_dir, std::string output_dir)
     : input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)) {}
 
-ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
-                                 const std::string& name) const {
+ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input, const std::string& name,
+                                 const conversion::RunOptions& options) const {
   namespace fs = std::filesystem;
   test::RecordingHost host;
+  host.options = options;
   host.source_file = (fs::path(input_dir_) / (name + ".csv")).string();
   host.target_dir = output_dir_;
   WriteBytes(host.source_file, input);
@@ -130,7 +136,9 @@ ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
   const xls_check::XlsReport report = xls_check::CheckXlsFile(ReadBytes(result.workbook));
   result.problems.insert(result.problems.end(), report.problems.begin(), report.problems.end());
   if (report.ok()) {
-    const std::vector<std::string> axis = CheckTimeAxis(report.cells, result.first_data_row);
+    const std::vector<std::string> axis = CheckTimeAxis(
+        report.cells, result.first_data_row,
+        options.decimals ? conversion::ReadingForm::Decimals : conversion::ReadingForm::Integer);
     result.problems.insert(result.problems.end(), axis.begin(), axis.end());
   }
   return result;

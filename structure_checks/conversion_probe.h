@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/input_format.h"
+#include "conversion/run_options.h"
 #include "structure_checks/xls_structure_check.h"
 
 namespace tabwerk::probe {
@@ -24,11 +26,12 @@ struct ProbeResult {
 
 // The time axis from `first_data_row` (1-based) down: column 2 holds
 // date-times, each earlier than the one above, without an empty row
-// between them and with none below the first empty row; readings (integers,
-// columns 3 on) stand only in rows with a time point; column 1 is empty.
-// Returns what is wrong.
-std::vector<std::string> CheckTimeAxis(const std::vector<xls_check::SheetCell>& cells,
-                                       std::int32_t first_data_row);
+// between them and with none below the first empty row; readings (columns
+// 3 on: integers, or with decimals finite numbers) stand only in rows with
+// a time point; column 1 is empty. Returns what is wrong.
+std::vector<std::string> CheckTimeAxis(
+    const std::vector<xls_check::SheetCell>& cells, std::int32_t first_data_row,
+    conversion::ReadingForm readings = conversion::ReadingForm::Integer);
 
 class ConversionProbe {
  public:
@@ -36,10 +39,11 @@ class ConversionProbe {
   // both must exist.
   ConversionProbe(std::string input_dir, std::string output_dir);
 
-  // Converts `input`, stored as NAME.csv, with a fresh engine into NAME.xls
-  // and checks the outcome. Raises only when the input cannot be stored or
-  // the saved workbook cannot be read back.
-  ProbeResult Run(std::span<const std::uint8_t> input, const std::string& name) const;
+  // Converts `input`, stored as NAME.csv, with a fresh engine and `options`
+  // into NAME.xls and checks the outcome. Raises only when the input cannot
+  // be stored or the saved workbook cannot be read back.
+  ProbeResult Run(std::span<const std::uint8_t> input, const std::string& name,
+                  const conversion::RunOptions& options = {}) const;
 
  private:
   std::string input_dir_;

@@ -1,6 +1,7 @@
 // Converts a sample of logger exports with the real engine: the seed corpus
 // of the fuzzer and variations of it made with a fixed seed, so that every
-// run converts the same inputs. Each run is checked by the conversion probe;
+// run converts the same inputs, each once with integer readings and once
+// with decimals (NAME-d). Each run is checked by the conversion probe;
 // the saved workbooks stay in the output folder for the independent reader,
 // listed in expected.txt as "FILE FIRST-DATA-ROW".
 //
@@ -127,17 +128,22 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "sample-%03zu", i);
     const std::string& input = inputs[i];
-    const tabwerk::probe::ProbeResult result =
-        probe.Run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()}, name);
-    for (const std::string& problem : result.problems) {
-      std::printf("FAIL %s (input in %s): %s\n", name, (output / "in").c_str(), problem.c_str());
-    }
-    failed += !result.problems.empty();
-    if (result.saved) {
-      ++saved;
-      expected << name << ".xls " << result.first_data_row << '\n';
+    for (const bool decimals : {false, true}) {
+      const std::string run_name = std::string(name) + (decimals ? "-d" : "");
+      const tabwerk::probe::ProbeResult result =
+          probe.Run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()}, run_name,
+                    {.decimals = decimals});
+      for (const std::string& problem : result.problems) {
+        std::printf("FAIL %s (input in %s): %s\n", run_name.c_str(), (output / "in").c_str(),
+                    problem.c_str());
+      }
+      failed += !result.problems.empty();
+      if (result.saved) {
+        ++saved;
+        expected << run_name << ".xls " << result.first_data_row << '\n';
+      }
     }
   }
-  std::printf("%zu inputs, %d saved, %d failed their checks\n", inputs.size(), saved, failed);
+  std::printf("%zu inputs twice, %d saved, %d failed their checks\n", inputs.size(), saved, failed);
   return failed == 0 && saved > 0 ? 0 : 1;
 }

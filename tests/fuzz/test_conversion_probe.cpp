@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -86,6 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "column 1 is written below"}),
     test::CaseName{});
 
+// With decimals a reading is any finite number, and still no text.
+TEST(TimeAxisCheckRows, ReadingsWithDecimalsAreFiniteNumbers) {
+  const auto check = [](std::vector<SheetCell> cells) {
+    return CheckTimeAxis(WithHeader(std::move(cells)), 9, conversion::ReadingForm::Decimals);
+  };
+  EXPECT_EQ(check({Time(9, 3.5), Reading(9, 3, 0.5), Reading(9, 4, -21.7)}),
+            std::vector<std::string>{});
+  EXPECT_EQ(check({Time(9, 3.5), Text(9, 3)}),
+            std::vector<std::string>{"row 9, column 3: the reading is no number"});
+  EXPECT_EQ(check({Time(9, 3.5), Reading(9, 3, std::numeric_limits<double>::infinity())}),
+            std::vector<std::string>{"row 9, column 3: the reading is no number"});
+}
+
 TEST(TimeAxisCheckRows, FirstDataRowBelowFourIsReported) {
   EXPECT_EQ(CheckTimeAxis({}, 3), std::vector<std::string>{"first data row 3 is below 4"});
 }
@@ -107,6 +121,16 @@ TEST_F(ConversionProbeTest, WorkedExampleIsSavedAndPassesEveryCheck) {
   EXPECT_EQ(result.first_data_row, 9);
   EXPECT_EQ(result.workbook, dir.File("probe.xls"));
   EXPECT_EQ(dir.Listing(), "probe.csv\nprobe.xls\n");
+}
+
+TEST_F(ConversionProbeTest, DecimalsReachTheWorkbook) {
+  const std::string text = "Quelle: x.trep\r\nKanal:Wert\r\n1;12/03/10;10:00:00;21,7\r\n";
+  EXPECT_FALSE(Run(text).saved);  // a decimal comma without decimals
+  const ProbeResult result =
+      probe.Run({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, "probe",
+                {.decimals = true});
+  EXPECT_TRUE(result.problems.empty()) << result.problems[0];
+  EXPECT_TRUE(result.saved);
 }
 
 TEST_F(ConversionProbeTest, FailedRunSavesNothingAndRemovesTheLastWorkbook) {
