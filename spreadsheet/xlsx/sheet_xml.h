@@ -10,8 +10,9 @@
 //   </worksheet>
 //
 // A cell: a text as its index in the shared string table (t="s"), an
-// integer or a date-time as its number (std::to_chars, never the C
-// library's locale), a number format as its cell format (s, which is the
+// integer, a number or a date-time as its number (std::to_chars, the
+// shortest text that reads back as the double, never the C library's
+// locale), a number format as its cell format (s, which is the
 // FormatId: cell format n uses number format n), a format alone as an
 // empty element.
 
