@@ -4,6 +4,7 @@
 #include <charconv>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/xlsx/parallel_chunks.h"
@@ -105,7 +106,10 @@ void SheetXml::Write(const std::function<void(std::string_view)>& sink) const {
 
   const std::uint32_t rows = RowsPerChunk();
   const std::size_t chunks = (std::size_t{used_.end_row - used_.first_row} + rows - 1) / rows;
-  const unsigned threads = WorkerThreads(options_.threads, chunks);
+  const unsigned threads =
+      WorkerThreads(options_.threads != 0 ? options_.threads
+                                          : std::max(1u, std::thread::hardware_concurrency() / 4),
+                    chunks);
   ProduceInOrder(
       chunks, threads, std::size_t{threads} * 2,
       [&](std::size_t chunk, XmlBuffer& out) {
