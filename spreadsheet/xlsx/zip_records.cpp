@@ -120,17 +120,23 @@ std::string LocalFileHeader(const ZipEntryRecord& entry, LocalExtra extra,
 }
 
 std::string CentralFileHeader(const ZipEntryRecord& entry, const Zip64Limits& limits) {
+  // With a ZIP64 field, both sizes are in it (and all ones in the header)
+  // even where one would fit: some readers take the field's first two
+  // values as the sizes whatever the header says.
+  const bool wide = EntryUsesZip64(entry, limits);
   std::string zip64;
-  if (entry.uncompressed_size >= limits.size) Put64(zip64, entry.uncompressed_size);
-  if (entry.compressed_size >= limits.size) Put64(zip64, entry.compressed_size);
-  if (entry.local_header_offset >= limits.size) Put64(zip64, entry.local_header_offset);
+  if (wide) {
+    Put64(zip64, entry.uncompressed_size);
+    Put64(zip64, entry.compressed_size);
+    if (entry.local_header_offset >= limits.size) Put64(zip64, entry.local_header_offset);
+  }
 
   std::string out;
   out.reserve(kCentralHeaderSize + entry.name.size() + 4 + zip64.size());
   Put32(out, kCentralHeaderSignature);
   Put16(out, kVersionMadeBy);
-  PutCommonFields(out, entry, limits, Field32(entry.compressed_size, limits),
-                  Field32(entry.uncompressed_size, limits));
+  PutCommonFields(out, entry, limits, wide ? kAllOnes32 : Field32(entry.compressed_size, limits),
+                  wide ? kAllOnes32 : Field32(entry.uncompressed_size, limits));
   Put16(out, zip64.empty() ? 0 : static_cast<std::uint16_t>(4 + zip64.size()));
   Put16(out, 0);  // comment length
   Put16(out, 0);  // disk number start

@@ -100,25 +100,27 @@ TEST_P(ZipRecordsCentralZip64, CarriesOnlyTheFieldsThatDoNotFit) {
   EXPECT_EQ(header.size() - 46 - 5, static_cast<std::size_t>(header[30]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ZipRecordsCentralZip64,
-                         testing::Values(Zip64Case{"AllFit", 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE,
-                                                   "FE FF FF FF FE FF FF FF FE FF FF FF", ""},
-                                         Zip64Case{"UncompressedAtTheLimit", 1, 0xFFFFFFFF, 0,
-                                                   "01 00 00 00 FF FF FF FF 00 00 00 00",
-                                                   "01 00 08 00 FF FF FF FF 00 00 00 00"},
-                                         Zip64Case{"CompressedOnly", k4GiB + 1, 2, 0,
-                                                   "FF FF FF FF 02 00 00 00 00 00 00 00",
-                                                   "01 00 08 00 01 00 00 00 01 00 00 00"},
-                                         Zip64Case{"OffsetOnly", 1, 2, k4GiB + 2,
-                                                   "01 00 00 00 02 00 00 00 FF FF FF FF",
-                                                   "01 00 08 00 02 00 00 00 01 00 00 00"},
-                                         Zip64Case{"AllThreeInOrder", k4GiB + 1, k4GiB + 2,
-                                                   k4GiB + 3, "FF FF FF FF FF FF FF FF FF FF FF FF",
-                                                   "01 00 18 00 "
-                                                   "02 00 00 00 01 00 00 00 "  // uncompressed first
-                                                   "01 00 00 00 01 00 00 00 "  // then compressed
-                                                   "03 00 00 00 01 00 00 00"}),  // then the offset
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ZipRecordsCentralZip64,
+    testing::Values(Zip64Case{"AllFit", 0xFFFFFFFE, 0xFFFFFFFE, 0xFFFFFFFE,
+                              "FE FF FF FF FE FF FF FF FE FF FF FF", ""},
+                    // With any ZIP64 field both sizes go there, all ones in the header.
+                    Zip64Case{"UncompressedAtTheLimit", 1, 0xFFFFFFFF, 0,
+                              "FF FF FF FF FF FF FF FF 00 00 00 00",
+                              "01 00 10 00 FF FF FF FF 00 00 00 00 01 00 00 00 00 00 00 00"},
+                    Zip64Case{"CompressedOnly", k4GiB + 1, 2, 0,
+                              "FF FF FF FF FF FF FF FF 00 00 00 00",
+                              "01 00 10 00 02 00 00 00 00 00 00 00 01 00 00 00 01 00 00 00"},
+                    Zip64Case{"OffsetOnly", 1, 2, k4GiB + 2, "FF FF FF FF FF FF FF FF FF FF FF FF",
+                              "01 00 18 00 02 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 "
+                              "02 00 00 00 01 00 00 00"},
+                    Zip64Case{"AllThreeInOrder", k4GiB + 1, k4GiB + 2, k4GiB + 3,
+                              "FF FF FF FF FF FF FF FF FF FF FF FF",
+                              "01 00 18 00 "
+                              "02 00 00 00 01 00 00 00 "    // uncompressed first
+                              "01 00 00 00 01 00 00 00 "    // then compressed
+                              "03 00 00 00 01 00 00 00"}),  // then the offset
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ZipRecords, EndRecordAlone) {
   EXPECT_EQ(Hex(EndRecords({0xFFFE, 0x100, 0xFFFFFFFE}, 0, {})),
@@ -161,7 +163,7 @@ TEST(ZipRecords, TestLimitsMoveTheThreshold) {
   EXPECT_FALSE(LocalHeaderNeedsZip64(Entry(99, 99, 1000), small));
   EXPECT_TRUE(LocalHeaderNeedsZip64(Entry(99, 100, 0), small));
   EXPECT_EQ(Hex(CentralFileHeader(Entry(50, 150, 10), small).substr(46 + 5)),
-            "01 00 08 00 96 00 00 00 00 00 00 00");
+            "01 00 10 00 96 00 00 00 00 00 00 00 32 00 00 00 00 00 00 00");
 }
 
 }  // namespace
