@@ -1,7 +1,10 @@
 #include "spreadsheet/xlsx/zip_records.h"
 
 #include <algorithm>
+#include <concepts>
 #include <stdexcept>
+
+#include "platform/little_endian.h"
 
 namespace spreadsheet::xlsx {
 namespace {
@@ -27,20 +30,16 @@ constexpr std::uint16_t kDosDate = (0u << 9) | (1u << 5) | 1u;  // 1980-01-01
 constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
 constexpr std::uint16_t kAllOnes16 = 0xFFFF;
 
-void Put16(std::string& out, std::uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8));
+// Appends `value` in little-endian order.
+template <std::unsigned_integral Unsigned>
+void Put(std::string& out, Unsigned value) {
+  char bytes[sizeof value];
+  platform::StoreLittleEndian(bytes, value);
+  out.append(bytes, sizeof value);
 }
-
-void Put32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-void Put64(std::string& out, std::uint64_t value) {
-  for (int shift = 0; shift < 64; shift += 8)
-    out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
+void Put16(std::string& out, std::uint16_t value) { Put(out, value); }
+void Put32(std::string& out, std::uint32_t value) { Put(out, value); }
+void Put64(std::string& out, std::uint64_t value) { Put(out, value); }
 
 // The value of a 32-bit field, or all ones when ZIP64 carries it.
 std::uint32_t Field32(std::uint64_t value, const Zip64Limits& limits) {
