@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 #include "spreadsheet/cells/cell_grid.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/cells/workbook_content.h"

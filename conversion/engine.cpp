@@ -1,7 +1,6 @@
 #include "conversion/engine.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "conversion/input_format.h"
 #include "platform/fail_points.h"
@@ -36,7 +35,17 @@ constexpr const char* kXlsExtension = ".xls";
 
 constexpr const char* kMarker = ".trep";
 constexpr int kMaxMarkerLine = 100;
-constexpr std::int32_t kTimeColumn = 2;
+
+// The worksheet's layout. Column 1 holds the preamble lines and the series'
+// names, column 2 the series' descriptions and the time axis, and series s
+// has its readings in column s + 2. The rows of a series header are counted
+// up from the first data row, which every header moves down by one.
+constexpr std::int32_t kTextColumn = 1;         // preamble lines and series' names
+constexpr std::int32_t kDescriptionColumn = 2;  // beside the name in the info row
+constexpr std::int32_t kTimeColumn = 2;         // the time axis, "Zeitpunkt" on top
+constexpr std::int32_t kFirstSeriesColumn = 3;  // the column of series 1
+constexpr std::int32_t kTitleRowAbove = 1;      // the column-title row: FFirstDataRow - 1
+constexpr std::int32_t kInfoRowAbove = 3;       // the newest series' info row: FFirstDataRow - 3
 
 // Line numbers count on past the 32-bit range without undefined behaviour.
 void Increment(std::int32_t& counter) {
@@ -48,23 +57,16 @@ std::size_t Position(std::string_view text, char c) {
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
-std::int32_t IntegerOrThrow(std::string_view text) {
-  std::int32_t value = 0;
-  if (!ReadInteger(text, value)) {
-    throw DataLineError("kein gültiger ganzzahliger Wert: '" + std::string(text) + "'");
-  }
-  return value;
+// Raises the series error for an invalid data line.
+[[noreturn, gnu::cold]] void ThrowDataLineError(const char* message) {
+  throw DataLineError(message);
 }
-
-std::u16string CellText(std::string_view bytes) { return platform::Windows1252ToUtf16(bytes); }
 
 }  // namespace
 
 ConversionEngine::ConversionEngine(ConversionHost& host,
                                    spreadsheet::ApplicationFactory start_application)
-    : host_(host),
-      start_application_(std::move(start_application)),
-      XlsWb(spreadsheet::TExcelWorkbook::Settings{}) {}
+    : host_(host), start_application_(std::move(start_application)) {}
 
 void ConversionEngine::ReleaseApplication() { XlsApp.reset(); }
 
@@ -121,9 +123,16 @@ void ConversionEngine::OpenWorkbook() {
   }
   XlsApp->Connect();
   spreadsheet::Application& app = XlsApp->application();
+  // User control and the locale id are part of the program's fixed sequence
+  // of spreadsheet calls and have no effect here: the stand-in only notes
+  // user control, and it ignores FLcid, which goes with every call that takes
+  // a locale (its language follows the user's locale from its start).
   app.SetUserControl(true);
   app.AddWorkbook(FLcid);
   XlsWb.ConnectTo(app.ActiveWorkbook());
+  // The new workbook is reduced to one sheet, its last. The alerts go off
+  // around each delete so that the application would not stop to ask; the
+  // stand-in never asks, and nothing a run leaves shows the switch.
   int sheets = XlsWb.workbook().SheetsCount();
   while (sheets > 1) {
     app.SetDisplayAlerts(false, FLcid);
@@ -143,6 +152,9 @@ void ConversionEngine::CloseWorkbook() {
     }
     host_.AddLogLine(kLogDiscarded);
   } else {
+    // The target name comes from the host's source file, asked for a second
+    // time here by the fixed sequence; it is still the run's input, since no
+    // file can be chosen while a run is under way.
     const std::string name =
         platform::ExtractFileName(platform::ChangeFileExt(host_.SourceFile(), kXlsExtension));
     spreadsheet::SaveAsArguments arguments;
@@ -191,16 +203,21 @@ void ConversionEngine::ScanPreamble() {
   const std::int64_t separator_line = count;
 
   // The number before the first "," or ";" decides the separator; text that
-  // is no number means ";".
+  // is no number means ";", and the test of ";" is then not made.
   const std::string_view text = unquoted_;
   const std::size_t comma = Position(text, ',');
   const std::size_t semicolon = Position(text, ';');
-  try {
-    if (comma > 0 && IntegerOrThrow(text.substr(0, comma - 1)) > 0) FSep = ',';
-    if (semicolon > 0 && IntegerOrThrow(text.substr(0, semicolon - 1)) > 0) FSep = ';';
-  } catch (...) {
-    FSep = ';';
+  std::int32_t number = 0;
+  bool is_number = true;
+  if (comma > 0) {
+    is_number = ReadInteger(text.substr(0, comma - 1), number);
+    if (is_number && number > 0) FSep = ',';
   }
+  if (is_number && semicolon > 0) {
+    is_number = ReadInteger(text.substr(0, semicolon - 1), number);
+    if (is_number && number > 0) FSep = ';';
+  }
+  if (!is_number) FSep = ';';
 
   FInput.Close();
   FLineNo = 0;
@@ -209,11 +226,15 @@ void ConversionEngine::ScanPreamble() {
   TABWERK_FAIL_POINT(kInputReopen, "reopen", );
   FInput.Open(source_file_);
 
+  // Lines 1 to S - 2 (S: the separator line's number) become the preamble
+  // rows; line S - 1 is the first that the series reader reads.
   for (std::int64_t r = 1; r <= separator_line - 2; ++r) {
     line = FInput.ReadLine();
     Increment(FLineNo);
-    Cell(static_cast<std::int32_t>(r), 1).SetValue(CellText(line));
+    Cell(static_cast<std::int32_t>(r), kTextColumn).SetValue(platform::Windows1252ToUtf16(line));
   }
+  // The first header moves the first data row on to S + 3, and puts its
+  // info row at S, below the empty row S - 1.
   FFirstDataRow = static_cast<std::int32_t>(separator_line + 2);
 }
 
@@ -268,46 +289,38 @@ void ConversionEngine::ShowProgress() {
 
 void ConversionEngine::ReadHeaderLine(std::string_view line) {
   const HeaderFields fields = SplitHeaderLine(RemoveQuotes(line));
-  InsertSheetRow(FFirstDataRow - 1);
+  // The row inserted at the column-title row moves it and the time axis down
+  // by one and becomes the empty row above them; the empty row before it
+  // becomes the new series' info row.
+  InsertSheetRow(FFirstDataRow - kTitleRowAbove);
   ++FFirstDataRow;
   ++FRow;
-  if (FSeriesNo == 1) Cell(FFirstDataRow - 1, kTimeColumn).SetValue(kTimeAxisTitle);
-  const std::u16string name = CellText(fields.name);
-  Cell(FFirstDataRow - 1, FSeriesNo + 2).SetValue(name);
-  Cell(FFirstDataRow - 3, 1).SetValue(name);
-  if (fields.has_split) Cell(FFirstDataRow - 3, 2).SetValue(CellText(fields.description));
-}
-
-[[noreturn]] void ConversionEngine::ThrowInvalidField() {
-  throw DataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
+  const std::int32_t title_row = FFirstDataRow - kTitleRowAbove;
+  const std::int32_t info_row = FFirstDataRow - kInfoRowAbove;
+  if (FSeriesNo == 1) Cell(title_row, kTimeColumn).SetValue(kTimeAxisTitle);
+  const std::u16string name = platform::Windows1252ToUtf16(fields.name);
+  Cell(title_row, SeriesColumn()).SetValue(name);
+  Cell(info_row, kTextColumn).SetValue(name);
+  if (fields.has_split)
+    Cell(info_row, kDescriptionColumn).SetValue(platform::Windows1252ToUtf16(fields.description));
 }
 
 void ConversionEngine::ProcessDataLine(std::string_view line) {
   DataFields f{};
-  // Only a line that is not plain needs its quotes removed.
-  if (!ReadPlainDataLine(line, FSep, f)) {
-    if (std::memchr(line.data(), '"', line.size()) != nullptr) {
-      unquoted_ = RemoveQuotes(line);
-      line = unquoted_;
-    }
-    std::string_view rest = line;  // what the fields leave of the line
-    f.index = TakeIntField(rest, FSep);
-    f.day = TakeIntField(rest, '/');
-    f.month = TakeIntField(rest, '/');
-    f.year = TakeIntField(rest, FSep);
-    f.hour = TakeIntField(rest, ':');
-    f.minute = TakeIntField(rest, ':');
-    f.second = TakeIntField(rest, FSep);
-    f.reading = TakeIntField(rest, '.');
+  if (!ReadDataLine(line, FSep, f, unquoted_)) {
+    ThrowDataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
   }
   // The index is not used.
 
   const std::optional<double> t =
       time_points_.Make(std::int64_t{f.year} + 2000, f.month, f.day, f.hour, f.minute, f.second);
-  if (!t) throw DataLineError("ungültiges Datum oder ungültige Uhrzeit");
+  if (!t) ThrowDataLineError("ungültiges Datum oder ungültige Uhrzeit");
 
   PlaceTimestamp(*t);
-  Cell(FRow, FSeriesNo + 2).SetValue(f.reading);
+  Cell(FRow, SeriesColumn()).SetValue(f.reading);
+  // A reading in the first data row moves the cursor one row down, a step of
+  // the series reader's fixed sequence. The next placement finds the same
+  // row either way; the step changes only which cells its search reads.
   if (FRow == FFirstDataRow) ++FRow;
 }
 
@@ -315,6 +328,10 @@ void ConversionEngine::ProcessDataLine(std::string_view line) {
 
 inline spreadsheet::Range ConversionEngine::Cell(std::int32_t row, std::int32_t column) {
   return FSheet->Cells().Item(row, column);
+}
+
+inline std::int32_t ConversionEngine::SeriesColumn() const {
+  return FSeriesNo + (kFirstSeriesColumn - 1);
 }
 
 inline ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t row) {
@@ -381,6 +398,8 @@ void ConversionEngine::PlaceTimestamp(double t) {
 
 void ConversionEngine::InsertSheetRow(std::int32_t row) {
   const spreadsheet::Range entire_row = Cell(row, 1).EntireRow();
+  // Selecting the row before the insert belongs to the fixed sequence; the
+  // stand-in notes the selection, and no cell or file shows it.
   entire_row.Select();
   entire_row.Insert(spreadsheet::kXlShiftDown);
 }

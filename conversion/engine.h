@@ -20,7 +20,29 @@
 
 namespace conversion {
 
-class ConversionEngine {
+// The conversion state: the fields through which the procedures of a run
+// work together, and the two spreadsheet components. They start zero, empty
+// or false; a run resets only FFailed and FDateFallback, the rest carries
+// over until the run sets it.
+struct ConversionState {
+  std::unique_ptr<spreadsheet::TExcelApplication> XlsApp;
+  spreadsheet::TExcelWorkbook XlsWb;
+
+  platform::Lcid FLcid = 0;
+  std::int32_t FSeriesNo = 0;                // the series being read, from 1
+  std::int32_t FLineNo = 0;                  // the last input line read, from 1 after the rewind
+  std::int32_t FFirstDataRow = 0;            // the first row of the time axis
+  std::int32_t FRow = 0;                     // the row cursor on the time axis
+  char FSep = '\0';                          // the data lines' separator
+  spreadsheet::Worksheet* FSheet = nullptr;  // owned by the application of the last run
+  TextInput FInput;
+  bool FFailed = false;        // the run's workbook is discarded
+  bool FDateFallback = false;  // a time point has the fallback number format
+};
+
+// The engine's procedures use the state's fields by their names; its host
+// and the tests read them through state().
+class ConversionEngine : private ConversionState {
  public:
   explicit ConversionEngine(
       ConversionHost& host,
@@ -39,14 +61,11 @@ class ConversionEngine {
   // True when the last run saved its workbook.
   bool last_run_saved() const { return last_run_saved_; }
 
-  // The run state, kept from run to run.
-  std::int32_t series_no() const { return FSeriesNo; }
-  std::int32_t line_no() const { return FLineNo; }
-  std::int32_t first_data_row() const { return FFirstDataRow; }
-  std::int32_t row() const { return FRow; }
-  char separator() const { return FSep; }
-  bool failed() const { return FFailed; }
-  bool date_fallback() const { return FDateFallback; }
+  // The conversion state, read-only: what the last run left, which the next
+  // one starts from.
+  const ConversionState& state() const { return *this; }
+  // True while the spreadsheet application component is attached to an
+  // application.
   bool application_connected() const { return XlsApp && XlsApp->connected(); }
 
  private:
@@ -56,13 +75,6 @@ class ConversionEngine {
   bool ReadSeries();
   void ReadNextNonBlankLine(std::string_view& line);
   void ReadHeaderLine(std::string_view line);
-  // Cuts the next field off the front of the data line's `rest`.
-  [[gnu::always_inline]] static std::int32_t TakeIntField(std::string_view& rest, char delimiter) {
-    std::int32_t value = 0;
-    if (!TakeInteger(rest, delimiter, value)) ThrowInvalidField();
-    return value;
-  }
-  [[noreturn, gnu::cold]] static void ThrowInvalidField();
   void ProcessDataLine(std::string_view line);
   void PlaceTimestamp(double t);
   void InsertSheetRow(std::int32_t row);
@@ -70,6 +82,8 @@ class ConversionEngine {
   // Always inlined, as the cell operations they call: they run for every
   // reading.
   [[gnu::always_inline]] spreadsheet::Range Cell(std::int32_t row, std::int32_t column);
+  // The readings' column of series FSeriesNo.
+  [[gnu::always_inline]] std::int32_t SeriesColumn() const;
   // A cell of the time axis column as the placement reads it: its number,
   // or, when it holds none, a value below every time point, so that an
   // empty row is earlier also than a time point before 1900 (below 1).
@@ -83,20 +97,6 @@ class ConversionEngine {
 
   ConversionHost& host_;
   spreadsheet::ApplicationFactory start_application_;
-
-  std::unique_ptr<spreadsheet::TExcelApplication> XlsApp;
-  spreadsheet::TExcelWorkbook XlsWb;
-
-  platform::Lcid FLcid = 0;
-  std::int32_t FSeriesNo = 0;
-  std::int32_t FLineNo = 0;
-  std::int32_t FFirstDataRow = 0;
-  std::int32_t FRow = 0;
-  char FSep = '\0';
-  spreadsheet::Worksheet* FSheet = nullptr;  // owned by the application of the last run
-  TextInput FInput;
-  bool FFailed = false;
-  bool FDateFallback = false;
 
   bool last_run_saved_ = false;
   std::string status_prefix_;  // "<file name>,  Zeile " of the current run

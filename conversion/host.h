@@ -1,10 +1,12 @@
 #pragma once
 // What the conversion engine needs from the program that hosts it: the log,
 // the status line, the processing of pending window messages, plain message
-// boxes, and the two paths it reads when it needs them. The window, the
-// command-line converter and the tests each implement it.
+// boxes, the two paths it reads when it needs them, and the run's options.
+// The window, the command-line converter and the tests each implement it.
 
 #include <string>
+
+#include "conversion/run_options.h"
 
 namespace conversion {
 
@@ -25,6 +27,9 @@ class ConversionHost {
   virtual std::string SourceFile() const = 0;
   // The target directory, exactly as stored.
   virtual std::string TargetDir() const = 0;
+  // The options of the run that starts now; a host that offers no choice
+  // runs with the defaults.
+  virtual RunOptions Options() const { return {}; }
 };
 
 }  // namespace conversion

@@ -98,23 +98,11 @@ bool ReadInteger(std::string_view text, std::int32_t& value) {
   return ReadDecimal(text, value);
 }
 
-namespace detail {
-
-bool TakeIntegerGeneral(std::string_view& rest, char delimiter, std::int32_t& value) {
-  std::size_t end = 0;
-  while (end < rest.size() && rest[end] != delimiter) ++end;
-  const std::string_view field = rest.substr(0, end);
-  rest.remove_prefix(end == rest.size() ? end : end + 1);
-  return ReadInteger(field, value);
-}
-
-}  // namespace detail
-
 namespace {
 
 // Reads 1 to 10 decimal digits from `at` into `value`; returns where they
 // end, or nullptr when there are none or their value exceeds 32 bits.
-// Inline: it runs eight times for every data line.
+// Inline: it runs at least twice for every data line.
 [[gnu::always_inline]] inline const char* TakePlainDigits(const char* at, const char* end,
                                                           std::int32_t& value) {
   const char* const start = at;
@@ -187,6 +175,43 @@ bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields
 
   at = TakePlainDigits(at, end, fields.reading);
   return at != nullptr && (at == end || *at == '.');
+}
+
+bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value) {
+  // Nearly every field is plain digits right up to its delimiter.
+  const char* const begin = rest.data();
+  const char* const end = begin + rest.size();
+  const char* const digits_end = TakePlainDigits(begin, end, value);
+  if (digits_end != nullptr && (digits_end == end || *digits_end == delimiter)) {
+    rest.remove_prefix(static_cast<std::size_t>(digits_end - begin) + (digits_end == end ? 0 : 1));
+    return true;
+  }
+  const std::size_t cut = rest.find(delimiter);
+  const std::string_view field = rest.substr(0, cut);
+  rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+  return ReadInteger(field, value);
+}
+
+// Out of line: nearly every line takes the quick way, which the full rule
+// inlined beside it would slow down.
+[[gnu::noinline]] bool ReadDataLineByFullRule(std::string_view line, char separator,
+                                              DataFields& fields, std::string& unquoted) {
+  if (std::memchr(line.data(), '"', line.size()) != nullptr) {
+    unquoted.assign(line);
+    std::erase(unquoted, '"');
+    line = unquoted;
+  }
+  std::string_view rest = line;  // what the fields leave of the line
+  return TakeInteger(rest, separator, fields.index) && TakeInteger(rest, '/', fields.day) &&
+         TakeInteger(rest, '/', fields.month) && TakeInteger(rest, separator, fields.year) &&
+         TakeInteger(rest, ':', fields.hour) && TakeInteger(rest, ':', fields.minute) &&
+         TakeInteger(rest, separator, fields.second) && TakeInteger(rest, '.', fields.reading);
+}
+
+bool ReadDataLine(std::string_view line, char separator, DataFields& fields,
+                  std::string& unquoted) {
+  return ReadPlainDataLine(line, separator, fields) ||
+         ReadDataLineByFullRule(line, separator, fields, unquoted);
 }
 
 HeaderFields SplitHeaderLine(std::string_view line) {

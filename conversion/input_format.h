@@ -1,7 +1,8 @@
 #pragma once
 // The logger export's line format: the blank test, quote removal, the one
-// integer reading rule, header lines and time points. Pure functions over
-// 8-bit text; the engine applies them in the order a conversion reads.
+// integer reading rule, data lines, header lines and time points. Pure
+// functions over 8-bit text; the engine applies them in the order a
+// conversion reads.
 
 #include <cstdint>
 #include <optional>
@@ -28,49 +29,19 @@ std::string RemoveQuotes(std::string_view line);
 // sign and decimal digits within the 32-bit range, or a hexadecimal prefix
 // ("$", "x", "X", "0x", "0X") and hexadecimal digits that fit 32 bits, taken
 // as two's complement. Anything else, trailing blanks included, is no
-// integer. Stores the integer in `value` and returns true, or returns false
-// (an optional<int32_t> result costs a stall on every field of every data
-// line).
+// integer. Its functions store the integer in `value` and return true, or
+// return false (an optional<int32_t> result costs a stall on every field of
+// every data line). Which one to call:
+// - ReadInteger for a text that is one integer as a whole (the separator
+//   line's leading number);
+// - TakeInteger for one field cut off the front of a line;
+// - ReadDataLine for a data line: it reads all eight fields.
 bool ReadInteger(std::string_view text, std::int32_t& value);
-
-namespace detail {
-// TakeInteger for any field: cut, then the integer reading rule.
-bool TakeIntegerGeneral(std::string_view& rest, char delimiter, std::int32_t& value);
-}  // namespace detail
 
 // Cuts the text up to the first `delimiter` (or all of it) off the front of
 // `rest`, delimiter included, and reads it by the integer reading rule into
-// `value`; returns false when it is no integer. Inline: it runs eight times
-// for every data line.
-[[gnu::always_inline]] inline bool TakeInteger(std::string_view& rest, char delimiter,
-                                               std::int32_t& value) {
-  // Most fields of a data line are two digits (day, month, year, hour,
-  // minute, second): read those without a loop.
-  if (rest.size() >= 3 && rest[2] == delimiter) {
-    const auto tens = static_cast<unsigned char>(rest[0] - '0');
-    const auto ones = static_cast<unsigned char>(rest[1] - '0');
-    if (tens <= 9 && ones <= 9) {
-      value = tens * 10 + ones;
-      rest.remove_prefix(3);
-      return true;
-    }
-  }
-  // Nearly every other field is plain digits right up to its delimiter.
-  std::size_t length = 0;
-  std::uint64_t digits = 0;
-  while (length < rest.size() && length < 10) {
-    const auto digit = static_cast<unsigned char>(rest[length] - '0');
-    if (digit > 9) break;
-    digits = digits * 10 + digit;
-    ++length;
-  }
-  if (length > 0 && digits <= 2147483647u && (length == rest.size() || rest[length] == delimiter)) {
-    rest.remove_prefix(length == rest.size() ? length : length + 1);
-    value = static_cast<std::int32_t>(digits);
-    return true;
-  }
-  return detail::TakeIntegerGeneral(rest, delimiter, value);
-}
+// `value`; returns false when it is no integer.
+bool TakeInteger(std::string_view& rest, char delimiter, std::int32_t& value);
 
 // The eight integer fields of a data line, in their order.
 struct DataFields {
@@ -78,14 +49,30 @@ struct DataFields {
   bool operator==(const DataFields&) const = default;
 };
 
-// Reads a data line in the form loggers write: every field plain decimal
-// digits up to its delimiter, the index and the reading at most ten within
-// the 32-bit range (the reading up to its "." or the end of the line), the
-// fields of the date and the time two each. Returns false for any other
-// line, which the integer reading rule may still accept field by field.
-// Such a line holds no double quote up to its reading's ".", and what
-// follows that "." is ignored: removing its quotes would change no field.
+// Reads the eight fields of a data line, cut at the separator, "/", "/",
+// the separator, ":", ":", the separator and "." in turn, each read by the
+// integer reading rule once the line's double quotes are removed. Returns
+// false when a field is no integer; the date and the time are not checked
+// here. `unquoted` receives the line without its quotes when it has any:
+// the engine passes the same string for every line, so that its buffer is
+// reused. This is the one function that reads a data line; it takes one of
+// the two ways below, which stand here for the test that holds them against
+// each other.
+bool ReadDataLine(std::string_view line, char separator, DataFields& fields, std::string& unquoted);
+
+// The quick way: reads a data line in the form loggers write, every field
+// plain decimal digits up to its delimiter, the index and the reading at
+// most ten within the 32-bit range (the reading up to its "." or the end of
+// the line), the fields of the date and the time two each. Returns false
+// for any other line, which the full rule may still accept. Such a line
+// holds no double quote up to its reading's ".", and what follows that "."
+// is ignored: removing its quotes would change no field.
 bool ReadPlainDataLine(std::string_view line, char separator, DataFields& fields);
+
+// The full rule for any line: quotes removed (into `unquoted`, when the line
+// has any), then the eight fields cut and read one by one with TakeInteger.
+bool ReadDataLineByFullRule(std::string_view line, char separator, DataFields& fields,
+                            std::string& unquoted);
 
 // A header line split into the series' name and description.
 struct HeaderFields {

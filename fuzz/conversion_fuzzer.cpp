@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fuzz/conversion_probe.h"
+#include "structure_checks/conversion_probe.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const WorkDir dir;
-  static const tabwerk::fuzz::ConversionProbe probe(dir.path(), dir.path());
-  const tabwerk::fuzz::ProbeResult result = probe.Run({data, size}, "export");
+  static const tabwerk::probe::ConversionProbe probe(dir.path(), dir.path());
+  const tabwerk::probe::ProbeResult result = probe.Run({data, size}, "export");
   if (result.problems.empty()) return 0;
   std::fprintf(stderr, "\n== conversion check failed (%s)\n", result.saved ? "saved" : "not saved");
   for (const std::string& problem : result.problems)

@@ -8,8 +8,11 @@
 
 namespace platform {
 
-constexpr char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Returns `c` with A to Z turned into a to z; for 8-bit text and UTF-16
+// alike.
+template <class Char>
+constexpr Char AsciiLower(Char c) {
+  return (c >= Char{'A'} && c <= Char{'Z'}) ? static_cast<Char>(c - Char{'A'} + Char{'a'}) : c;
 }
 
 // Returns `text` with A to Z turned into a to z.

@@ -9,16 +9,17 @@
 #include <utility>
 
 #include "platform/fail_points.h"
+#include "platform/path.h"
 
 namespace platform {
 namespace {
 
 constexpr int kNameAttempts = 100;
 
+// The folder of `path` with its trailing "/": "./" for a bare file name.
 std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const std::string directory = ExtractFilePath(path);
+  return directory.empty() ? "./" : directory;
 }
 
 // A hidden name beside `path` that is likely free: ".NAME.xxxxxxxx".
@@ -26,8 +27,7 @@ std::string HiddenName(const std::string& directory, const std::string& path) {
   constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  const std::size_t slash = path.rfind('/');
-  std::string name = directory + "/." + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string name = directory + "." + ExtractFileName(path);
   name += '.';
   for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
   return name;

@@ -4,11 +4,9 @@
 
 #include <unistd.h>
 
-#include <utility>
-
 namespace platform {
 
-// Closes the descriptor it holds unless it was released.
+// Closes the descriptor it holds.
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -17,8 +15,6 @@ class FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
   int get() const { return fd_; }
-  // Gives up ownership without closing.
-  int release() { return std::exchange(fd_, -1); }
   // Closes the held descriptor, if any, and holds `fd` instead.
   void reset(int fd) {
     if (fd_ >= 0) ::close(fd_);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/elf_section.h"
+#include "platform/little_endian.h"
 #include "platform/version_block.h"
 #include "platform/windows1252.h"
 
@@ -16,8 +18,7 @@ namespace {
 using namespace version_block;
 
 std::uint16_t U16At(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+  return LoadLittleEndian<std::uint16_t>(bytes.data() + at);
 }
 
 // One node of a block, as offsets into the block. The value is cut at the
@@ -63,14 +64,12 @@ std::optional<Node> NextChild(std::string_view block, const Node& parent, const 
                   parent.end);
 }
 
-char16_t AsciiFold(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
 bool KeyMatches(std::string_view block, const Node& node, std::u16string_view name) {
   if (node.key_units != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (AsciiFold(U16At(block, node.key_begin + 2 * i)) != AsciiFold(name[i])) return false;
+    if (AsciiLower(char16_t{U16At(block, node.key_begin + 2 * i)}) != AsciiLower(name[i])) {
+      return false;
+    }
   }
   return true;
 }

@@ -15,7 +15,4 @@ std::u16string Windows1252ToUtf16(std::string_view bytes);
 // character the code page lacks becomes "?", a surrogate pair one "?".
 std::string Utf16ToWindows1252(std::u16string_view text);
 
-// Converts UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view text);
-
 }  // namespace platform

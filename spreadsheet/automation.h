@@ -10,9 +10,10 @@
 
 namespace spreadsheet {
 
+// How the application component connects. The program always asks for a
+// new instance, never one the user runs.
 enum class ConnectKind {
-  NewInstance,   // every connect starts a new application
-  RunningOrNew,  // attach to a running application, else start one
+  NewInstance,  // every connect starts a new application
 };
 
 // Starts an application instance; raises when it cannot. Tests replace it
@@ -25,6 +26,8 @@ std::unique_ptr<Application> StartApplication();
 class TExcelApplication {
  public:
   struct Settings {
+    // Read by nothing: an in-process application has no running instance
+    // to attach to, so every connect starts a new one.
     ConnectKind connect_kind = ConnectKind::NewInstance;
     bool auto_quit = true;      // disconnecting quits the application first
     bool auto_connect = false;  // connecting happens only on request
@@ -43,23 +46,16 @@ class TExcelApplication {
   // The connected application; raises when there is none.
   Application& application();
 
-  const Settings& settings() const { return settings_; }
-
  private:
   Settings settings_;
   ApplicationFactory factory_;
   std::unique_ptr<Application> app_;
 };
 
+// The workbook component never connects by itself: it is bound only to a
+// workbook the program hands over.
 class TExcelWorkbook {
  public:
-  struct Settings {
-    ConnectKind connect_kind = ConnectKind::RunningOrNew;
-    bool auto_connect = false;
-  };
-
-  explicit TExcelWorkbook(Settings settings) : settings_(settings) {}
-
   // Binds the component to `book`, dropping any former binding.
   void ConnectTo(Workbook& book) { book_ = &book; }
   bool connected() const { return book_ != nullptr; }
@@ -67,7 +63,6 @@ class TExcelWorkbook {
   Workbook& workbook();
 
  private:
-  Settings settings_;
   Workbook* book_ = nullptr;  // owned by its application
 };
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "spreadsheet/cells/error.h"
+#include "platform/ascii.h"
 
 namespace spreadsheet {
 namespace {
@@ -26,10 +26,8 @@ constexpr bool IsSeparator(char c) {
   return c == '.' || c == '/' || c == ':' || c == '-' || c == ' ';
 }
 
-constexpr char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::optional<Unit> UnitOf(char c, const Letters& letters) {
-  c = Lower(c);
+  c = platform::AsciiLower(c);
   if (c == letters.day) return Unit::Day;
   if (c == letters.month) return Unit::Month;
   if (c == letters.year) return Unit::Year;
@@ -71,7 +69,8 @@ std::optional<std::vector<Piece>> Parse(std::string_view code, const Letters& le
     const std::optional<Unit> unit = UnitOf(code[i], letters);
     if (!unit) return std::nullopt;
     std::size_t end = i + 1;
-    while (end < code.size() && Lower(code[end]) == Lower(code[i])) ++end;
+    while (end < code.size() && platform::AsciiLower(code[end]) == platform::AsciiLower(code[i]))
+      ++end;
     if (end - i > MaxLength(*unit)) return std::nullopt;
     pieces.push_back(Piece{Token{*unit, end - i}, 0});
     any_token = true;
@@ -139,11 +138,6 @@ std::optional<std::string> TryTranslateNumberFormat(std::string_view code, Langu
     if (auto pieces = Parse(code, kGerman)) return Render(*pieces);
   }
   return std::nullopt;
-}
-
-std::string TranslateNumberFormat(std::string_view code, Language language) {
-  if (std::optional<std::string> stored = TryTranslateNumberFormat(code, language)) return *stored;
-  throw Error(kNumberFormatRefused);
 }
 
 }  // namespace spreadsheet

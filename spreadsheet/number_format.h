@@ -19,7 +19,4 @@ inline constexpr const char* kNumberFormatRefused =
 // gives "DD.MM.YYYY hh:mm:ss"), or nothing when the code is refused.
 std::optional<std::string> TryTranslateNumberFormat(std::string_view code, Language language);
 
-// The same, raising Error when the code is refused.
-std::string TranslateNumberFormat(std::string_view code, Language language);
-
 }  // namespace spreadsheet

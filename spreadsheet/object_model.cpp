@@ -69,10 +69,7 @@ Range Range::EntireRow() const {
   return Range(*sheet_, first_row_, 1, last_row_, kMaxColumns);
 }
 
-void Range::Select() const {
-  TABWERK_CELL_FAIL_POINT("Select");
-  sheet_->selection_row_ = first_row_;
-}
+void Range::Select() const { TABWERK_CELL_FAIL_POINT("Select"); }
 
 void Range::Insert(int shift) const {
   TABWERK_CELL_FAIL_POINT("Insert");
@@ -88,7 +85,7 @@ void Worksheet::Delete(Lcid /*lcid*/) { book_->Remove(*this); }
 
 // ---- Workbook ----
 
-Workbook::Workbook(Application& app, Language language) : app_(&app), language_(language) {
+Workbook::Workbook(Language language) : language_(language) {
   for (int number = 1; number <= 3; ++number) {
     sheets_.push_back(std::make_unique<Worksheet>(*this, SheetName(language, number)));
   }
@@ -152,12 +149,8 @@ Application::Application(Lcid user_lcid)
                                                                               : Language::English) {
 }
 
-void Application::SetDisplayAlerts(bool display_alerts, Lcid /*lcid*/) {
-  display_alerts_ = display_alerts;
-}
-
 Workbook& Application::AddWorkbook(Lcid /*lcid*/) {
-  workbooks_.push_back(std::make_unique<Workbook>(*this, language_));
+  workbooks_.push_back(std::make_unique<Workbook>(language_));
   return *workbooks_.back();
 }
 

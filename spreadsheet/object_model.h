@@ -26,6 +26,9 @@
 
 namespace spreadsheet {
 
+// The operations that take an Lcid get the user default locale id from the
+// program, as the application's automation interface asks for one. The
+// stand-in ignores it: its language is fixed when it starts.
 using platform::Lcid;
 
 class Application;
@@ -65,8 +68,6 @@ struct CellValue {
 inline constexpr int kXlShiftDown = -4121;
 // File format of Workbook::SaveAs: the Excel 97 workbook.
 inline constexpr int kXlWorkbookNormal = -4143;
-inline constexpr int kXlNoChange = 1;
-inline constexpr int kXlUserResolution = 1;
 
 // A rectangle of cells on one worksheet, 1-based and inclusive. Cheap to
 // copy; it refers to its sheet, which outlives it.
@@ -103,7 +104,9 @@ class Range {
 
   // Returns the whole rows of this range.
   Range EntireRow() const;
-  // Makes this range the sheet's selection.
+  // Makes this range the sheet's selection. The program selects a row
+  // before it inserts there; the stand-in keeps no selection, since no
+  // operation reads one.
   void Select() const;
   // Inserts blank rows in place of this range's entire rows; they and every
   // row below move down. Only shift down on entire rows is supported.
@@ -145,34 +148,30 @@ class Worksheet {
   Workbook* book_;
   std::u16string name_;
   CellGrid grid_{kExcel97SheetLimits};
-  std::uint32_t selection_row_ = 1;
 };
 
-// The arguments of Workbook::SaveAs, in their order.
+// The arguments of Workbook::SaveAs that the stand-in reads. The program
+// leaves the application's further ones at their defaults (no passwords, no
+// read-only advice, no backup, no change of access, conflicts left to the
+// user, no entry in the recent files), so they have no field here.
 struct SaveAsArguments {
   std::string filename;
   int file_format = kXlWorkbookNormal;
-  std::string password;
-  std::string write_res_password;
-  bool read_only_recommended = false;
-  bool create_backup = false;
-  int access_mode = kXlNoChange;
-  int conflict_resolution = kXlUserResolution;
-  bool add_to_mru = false;
 };
 
 class Workbook {
  public:
-  Workbook(Application& app, Language language);
+  explicit Workbook(Language language);
 
   int SheetsCount() const { return static_cast<int>(sheets_.size()); }
   Worksheet& ActiveSheet(Lcid lcid);
   // Writes the workbook as a file; only the Excel 97 format is supported.
   void SaveAs(const SaveAsArguments& arguments, Lcid lcid);
+  // Marks the workbook saved or not. The program marks a failed run's
+  // workbook saved so that ending the application drops it without asking;
+  // the stand-in never asks, so the mark changes nothing else.
   void SetSaved(bool saved, Lcid lcid);
   bool saved() const { return saved_; }
-
-  Application& application() { return *app_; }
 
  private:
   friend class Worksheet;
@@ -180,7 +179,6 @@ class Workbook {
   void Remove(Worksheet& sheet);
   std::optional<FormatId> InternFormat(std::string_view code);
 
-  Application* app_;
   Language language_;
   std::vector<std::unique_ptr<Worksheet>> sheets_;
   std::size_t active_ = 0;
@@ -195,10 +193,14 @@ class Application {
   // Starts an application whose language follows `user_lcid`.
   explicit Application(Lcid user_lcid);
 
-  void SetUserControl(bool user_control) { user_control_ = user_control; }
-  bool user_control() const { return user_control_; }
-  void SetDisplayAlerts(bool display_alerts, Lcid lcid);
-  bool display_alerts() const { return display_alerts_; }
+  // The program hands the application to the user at the start of every
+  // run and relies on nothing from it; an in-process application has no
+  // user to hand it to, so the call changes nothing.
+  void SetUserControl(bool /*user_control*/) {}
+  // The program switches alerts off around each sheet deletion, so that the
+  // deletion does not stop to ask; the stand-in never asks, so the call
+  // changes nothing.
+  void SetDisplayAlerts(bool /*display_alerts*/, Lcid /*lcid*/) {}
 
   // Adds a workbook with three sheets, which becomes the active one.
   Workbook& AddWorkbook(Lcid lcid);
@@ -212,8 +214,6 @@ class Application {
 
  private:
   Language language_;
-  bool user_control_ = false;
-  bool display_alerts_ = true;
   std::vector<std::unique_ptr<Workbook>> workbooks_;  // the newest is active
 };
 

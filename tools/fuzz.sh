@@ -6,7 +6,8 @@
 # build-fuzz/corpus. libFuzzer reports executions and coverage (cov, ft,
 # exec/s) as it goes and at the end. The exit status is non-zero when it
 # finds a crash, a leak, undefined behaviour or a failed check of a
-# conversion; the input that did it is then in build-fuzz/findings/.
+# conversion (the checks of structure_checks/); the input that did it is
+# then in build-fuzz/findings/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/tools/packages.sh"

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
-#include <cstring>
 
+#include "platform/little_endian.h"
 #include "spreadsheet/cells/limits.h"
 
 namespace spreadsheet::xls {
@@ -34,20 +34,6 @@ constexpr std::uint16_t kMulRk = 0x00BD;
 
 constexpr std::size_t kRecordHeaderSize = 4;
 
-// Little-endian stores: one plain store on a little-endian host.
-template <class Unsigned>
-void StoreLe(std::uint8_t* at, Unsigned value) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(at, &value, sizeof value);
-  } else {
-    for (std::size_t i = 0; i < sizeof value; ++i) {
-      at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-  }
-}
-void StoreLe16(std::uint8_t* at, std::uint16_t value) { StoreLe(at, value); }
-void StoreLe32(std::uint8_t* at, std::uint32_t value) { StoreLe(at, value); }
-
 // One record assembled in place: header, then fields appended in order.
 // The capacity is the most data the record can hold, fixed per record kind,
 // so that building a cell record costs no allocation.
@@ -68,11 +54,11 @@ class Record {
     return *this;
   }
   Record& U16(std::uint16_t value) {
-    StoreLe16(Append(2), value);
+    platform::StoreLittleEndian(Append(2), value);
     return *this;
   }
   Record& U32(std::uint32_t value) {
-    StoreLe32(Append(4), value);
+    platform::StoreLittleEndian(Append(4), value);
     return *this;
   }
   Record& F64(double value) {
@@ -107,7 +93,7 @@ class Record {
   std::size_t free_data() const { return sizeof bytes_ - end_; }
 
   void WriteTo(ByteSink& out) {
-    StoreLe16(bytes_ + 2, static_cast<std::uint16_t>(end_ - kRecordHeaderSize));
+    platform::StoreLittleEndian(bytes_ + 2, static_cast<std::uint16_t>(end_ - kRecordHeaderSize));
     out.Write(bytes_, end_);
   }
 
@@ -401,8 +387,8 @@ void WriteMulRk(ByteSink& out, std::uint16_t row, std::uint16_t first_column,
   record.U16(row).U16(first_column);
   std::uint8_t* at = record.Append(6 * cells.size());
   for (const RkCell& cell : cells) {
-    StoreLe16(at, cell.xf);
-    StoreLe32(at + 2, cell.rk);
+    platform::StoreLittleEndian(at, cell.xf);
+    platform::StoreLittleEndian(at + 2, cell.rk);
     at += 6;
   }
   record.U16(static_cast<std::uint16_t>(first_column + cells.size() - 1)).WriteTo(out);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/little_endian.h"
 #include "spreadsheet/cells/error.h"
 
 namespace spreadsheet::xls {
@@ -30,16 +31,13 @@ class Sector {
  public:
   void U8(std::size_t offset, std::uint8_t value) { bytes_[offset] = value; }
   void U16(std::size_t offset, std::uint16_t value) {
-    U8(offset, static_cast<std::uint8_t>(value));
-    U8(offset + 1, static_cast<std::uint8_t>(value >> 8));
+    platform::StoreLittleEndian(bytes_.data() + offset, value);
   }
   void U32(std::size_t offset, std::uint32_t value) {
-    U16(offset, static_cast<std::uint16_t>(value));
-    U16(offset + 2, static_cast<std::uint16_t>(value >> 16));
+    platform::StoreLittleEndian(bytes_.data() + offset, value);
   }
   void U64(std::size_t offset, std::uint64_t value) {
-    U32(offset, static_cast<std::uint32_t>(value));
-    U32(offset + 4, static_cast<std::uint32_t>(value >> 32));
+    platform::StoreLittleEndian(bytes_.data() + offset, value);
   }
   void WriteTo(ByteSink& out) const { out.Write(bytes_.data(), bytes_.size()); }
 

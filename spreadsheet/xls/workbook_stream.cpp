@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 
@@ -71,39 +71,6 @@ void VisitRow(std::span<const Cell> cells, OnRkRun&& on_rk_run, OnCell&& on_cell
   }
 }
 
-// Format codes are stored as UTF-8; FORMAT records hold UTF-16. A byte that
-// does not decode becomes U+FFFD, as in platform::Utf16ToUtf8.
-std::u16string Utf8ToUtf16(std::string_view bytes) {
-  constexpr char16_t kReplacement = 0xFFFD;
-  std::u16string text;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i++]);
-    const int trail = lead < 0x80   ? 0
-                      : lead < 0xC2 ? -1
-                      : lead < 0xE0 ? 1
-                      : lead < 0xF0 ? 2
-                      : lead < 0xF5 ? 3
-                                    : -1;
-    char32_t code = trail < 0 ? 0 : lead & (0x7Fu >> trail);
-    int decoded = 0;
-    while (decoded < trail && i < bytes.size() && (bytes[i] & 0xC0) == 0x80) {
-      code = (code << 6) | (static_cast<unsigned char>(bytes[i++]) & 0x3F);
-      ++decoded;
-    }
-    if (trail < 0 || decoded < trail) {
-      text.push_back(kReplacement);
-    } else if (code >= 0x10000) {
-      code -= 0x10000;
-      text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      text.push_back(static_cast<char16_t>(code));
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 WorkbookStream::WorkbookStream(const WorkbookContent& book) {
@@ -115,7 +82,8 @@ WorkbookStream::WorkbookStream(const WorkbookContent& book) {
   if (format_count > kMaxNumberFormats) throw Error("Zu viele verschiedene Zahlenformate");
   format_codes_.resize(1);
   for (std::size_t id = 1; id < format_count; ++id) {
-    std::u16string code = Utf8ToUtf16((*book.number_formats)[id]);
+    // Format codes are stored as UTF-8; FORMAT records hold UTF-16.
+    std::u16string code = platform::Utf8ToUtf16((*book.number_formats)[id]);
     if (code.size() > kMaxFormatCodeLength) throw Error("Zahlenformat ist zu lang");
     format_codes_.push_back(std::move(code));
   }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/package_parts.h"

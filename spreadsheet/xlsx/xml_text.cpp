@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 
 namespace spreadsheet::xlsx {
 namespace {

@@ -84,16 +84,44 @@ class ErrorBoxTest : public QObject {
     QVERIFY(!under_test.window().isVisible());
   }
 
-  void theRealErrorBoxHasAnErrorIconOneOkAndPlainText() {
+  // The real boxes of an escaped error and of a run's own message: the
+  // same caption, one OK and plain text, but only the error has an icon.
+  void theRealBoxHasOneOkAndPlainText_data() {
+    QTest::addColumn<QString>("start_failure");  // empty: the application starts
+    QTest::addColumn<bool>("remove_input");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("box_text");
+    QTest::addColumn<QString>("last_log_line");
+    QTest::newRow("an escaped error has the error icon")
+        << "Excel <b>nicht</b> gestartet" << false << int{QMessageBox::Critical}
+        << "Excel <b>nicht</b> gestartet."
+        << "Start ...";
+    QTest::newRow("a run's message has no icon")
+        << "" << true << int{QMessageBox::NoIcon}
+        << "Datenquelle kann nicht gelesen werden.\n\n"
+           "Ist sie durch ein anderes Programm schon auf ?"
+        << "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?";
+  }
+  void theRealBoxHasOneOkAndPlainText() {
+    QFETCH(QString, start_failure);
+    QFETCH(bool, remove_input);
+    QFETCH(int, icon);
+    QFETCH(QString, box_text);
+    QFETCH(QString, last_log_line);
     app::DialogPrompts real;
-    WindowUnderTest under_test({CopyExample(*input_, "beispiel.csv", "beispiel.csv")},
-                               FailingStart("Excel <b>nicht</b> gestartet", 1), &real);
+    const std::string input = CopyExample(*input_, "beispiel.csv", "beispiel.csv");
+    WindowUnderTest under_test({input},
+                               start_failure.isEmpty()
+                                   ? spreadsheet::ApplicationFactory(spreadsheet::StartApplication)
+                                   : FailingStart(start_failure.toStdString(), 1),
+                               &real);
     under_test.window().show();
+    if (remove_input) std::filesystem::remove(input);
     ModalDriver user;
-    user.Then<QMessageBox>([](QMessageBox& box) {
-      QCOMPARE(box.icon(), QMessageBox::Critical);
+    user.Then<QMessageBox>([&](QMessageBox& box) {
+      QCOMPARE(int{box.icon()}, icon);
       QCOMPARE(box.windowTitle(), QString("Zarn_tabwerk"));
-      QCOMPARE(box.text(), QString("Excel <b>nicht</b> gestartet."));
+      QCOMPARE(box.text(), box_text);
       QCOMPARE(box.textFormat(), Qt::PlainText);
       QCOMPARE(box.buttons().size(), 1);
       QCOMPARE(box.standardButton(box.buttons().first()), QMessageBox::Ok);
@@ -104,31 +132,7 @@ class ErrorBoxTest : public QObject {
 
     QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
     QVERIFY(under_test.Button("btnKonv")->isEnabled());
-  }
-
-  void theRealMessageBoxOfARunHasNoIconAndOneOk() {
-    app::DialogPrompts real;
-    const std::string input = CopyExample(*input_, "beispiel.csv", "beispiel.csv");
-    WindowUnderTest under_test({input}, spreadsheet::StartApplication, &real);
-    under_test.window().show();
-    std::filesystem::remove(input);
-    ModalDriver user;
-    user.Then<QMessageBox>([](QMessageBox& box) {
-      QCOMPARE(box.icon(), QMessageBox::NoIcon);
-      QCOMPARE(box.windowTitle(), QString("Zarn_tabwerk"));
-      QCOMPARE(box.text(), QString("Datenquelle kann nicht gelesen werden.\n\n"
-                                   "Ist sie durch ein anderes Programm schon auf ?"));
-      QCOMPARE(box.textFormat(), Qt::PlainText);
-      QCOMPARE(box.buttons().size(), 1);
-      QCOMPARE(box.standardButton(box.buttons().first()), QMessageBox::Ok);
-      box.buttons().first()->click();
-    });
-
-    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
-
-    QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
-    QCOMPARE(under_test.Log().last(),
-             QString("Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"));
+    QCOMPARE(under_test.Log().last(), last_log_line);
   }
 
  private:

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -115,6 +116,7 @@ struct BadInput {
   std::string bytes;
   const char* last_log_line;
 };
+void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
 
 std::string RandomBytes(std::size_t size) {
   std::mt19937 random(4711);

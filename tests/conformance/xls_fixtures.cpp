@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 #include "spreadsheet/cells/cell_grid.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"

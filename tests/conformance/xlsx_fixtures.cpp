@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 #include "spreadsheet/cells/cell_grid.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/xlsx_file.h"

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "spreadsheet/cells/error.h"
 #include "tests/conversion/recording_host.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,6 +39,9 @@ const std::string kWorkedExample =
 
 using tabwerk::test::ScopedLang;
 
+// Names each row of a table for its case.
+const auto kCaseName = [](const auto& row) { return std::string(row.param.name); };
+
 class EngineTest : public ::testing::Test {
  protected:
   EngineTest() { host.target_dir = out.path().string(); }
@@ -62,10 +67,10 @@ TEST_F(EngineTest, WorkedExampleIsSavedWithTheRunsLogAndState) {
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_TRUE(Saved());
   EXPECT_TRUE(engine.last_run_saved());
-  EXPECT_EQ(engine.first_data_row(), 9);
-  EXPECT_EQ(engine.series_no(), 3);
-  EXPECT_EQ(engine.line_no(), 11);
-  EXPECT_EQ(engine.separator(), ',');
+  EXPECT_EQ(engine.state().FFirstDataRow, 9);
+  EXPECT_EQ(engine.state().FSeriesNo, 3);
+  EXPECT_EQ(engine.state().FLineNo, 11);
+  EXPECT_EQ(engine.state().FSep, ',');
   EXPECT_FALSE(engine.application_connected());
   EXPECT_EQ(host.status, "");
 }
@@ -122,7 +127,7 @@ TEST_F(EngineTest, MarkerOnLineHundredIsAccepted) {
   Input(CrLf(lines));
   engine.RunConversion();
   EXPECT_EQ(host.log, Log(std::begin(kSavedRun), std::end(kSavedRun)));
-  EXPECT_EQ(engine.first_data_row(), 103 + 2);
+  EXPECT_EQ(engine.state().FFirstDataRow, 103 + 2);
 }
 
 TEST_F(EngineTest, ShortInputWithoutMarkerReadsUpToLine101) {
@@ -161,6 +166,10 @@ struct BadLineCase {
   const char* line;
 };
 
+void PrintTo(const BadLineCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.line));
+}
+
 class SeriesError : public EngineTest, public ::testing::WithParamInterface<BadLineCase> {};
 
 TEST_P(SeriesError, InvalidDataLineShowsTheBoxAndDiscards) {
@@ -170,7 +179,7 @@ TEST_P(SeriesError, InvalidDataLineShowsTheBoxAndDiscards) {
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
   EXPECT_EQ(host.log,
             (Log{"", "Start ...", "xls-Datei wegen Fehler nicht gespeichert.", "fertig."}));
-  EXPECT_TRUE(engine.failed());
+  EXPECT_TRUE(engine.state().FFailed);
   EXPECT_FALSE(Saved());
 }
 
@@ -185,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"BlankBeforeSeparator", "2 ,12/03/10,10:00:00,210.0"},
                       BadLineCase{"OnlyQuotes", "\"\""},
                       BadLineCase{"Garbage", "\x01\x02\xff\xfe"}),
-    [](const auto& row) { return row.param.name; });
+    kCaseName);
 
 TEST_F(EngineTest, ProgressEveryTenthLineThenEmptyStatus) {
   std::vector<std::string> lines = {"Quelle: x.trep", "Kanal 1:Temperatur"};
@@ -232,18 +241,10 @@ TEST_F(EngineTest, ApplicationThatCannotStartEndsTheRunWithItsError) {
     throw spreadsheet::Error("Ungültige Klassenzeichenfolge");
   });
   Input(kWorkedExample);
-  EXPECT_THROW(
-      {
-        try {
-          failing.RunConversion();
-        } catch (const spreadsheet::Error& error) {
-          EXPECT_STREQ(error.what(), "Ungültige Klassenzeichenfolge");
-          throw;
-        }
-      },
-      spreadsheet::Error);
+  EXPECT_THROW_MESSAGE(failing.RunConversion(), spreadsheet::Error,
+                       "Ungültige Klassenzeichenfolge");
   EXPECT_EQ(host.log, (Log{"", "Start ..."}));
-  EXPECT_FALSE(failing.failed());
+  EXPECT_FALSE(failing.state().FFailed);
 }
 
 TEST_F(EngineTest, FailedSaveIsReportedInTheLogOnly) {
@@ -263,11 +264,11 @@ TEST_F(EngineTest, SeparatorOfThePreviousRunAppliesWhenTheLeadingNumberIsZero) {
   Input(CrLf(zero), "null.csv");
   engine.RunConversion();
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
-  EXPECT_EQ(engine.separator(), '\0');
+  EXPECT_EQ(engine.state().FSep, '\0');
 
   Input(kWorkedExample);
   engine.RunConversion();
-  ASSERT_EQ(engine.separator(), ',');
+  ASSERT_EQ(engine.state().FSep, ',');
 
   host.boxes.clear();
   Input(CrLf(zero), "null.csv");
@@ -283,6 +284,11 @@ struct SeparatorCase {
   char expected;
 };
 
+void PrintTo(const SeparatorCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.line)) << " after "
+      << ::testing::PrintToString(c.before);
+}
+
 class SeparatorDecision : public ::testing::TestWithParam<SeparatorCase> {};
 
 TEST_P(SeparatorDecision, LeadingNumberDecides) {
@@ -295,11 +301,11 @@ TEST_P(SeparatorDecision, LeadingNumberDecides) {
     host.source_file = dir.Write(
         "vorher.csv", CrLf({"x.trep", std::string("1") + GetParam().before + "12/03/10"}));
     engine.RunConversion();
-    ASSERT_EQ(engine.separator(), GetParam().before);
+    ASSERT_EQ(engine.state().FSep, GetParam().before);
   }
   host.source_file = dir.Write("in.csv", CrLf({"Quelle: x.trep", GetParam().line}));
   engine.RunConversion();
-  EXPECT_EQ(engine.separator(), GetParam().expected);
+  EXPECT_EQ(engine.state().FSep, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{"LeadingBlanks", "  1,12/03/10", ';', ','},
                       SeparatorCase{"BlankBeforeComma", "1 ,12/03/10", ',', ';'},
                       SeparatorCase{"CommaFirst", ",1", ',', ';'}),
-    [](const auto& row) { return row.param.name; });
+    kCaseName);
 
 TEST_F(EngineTest, MoreSeriesThanColumnsIsASeriesError) {
   const std::string reading = "1,12/03/10,10:30:00,1";

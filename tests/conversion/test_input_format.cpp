@@ -4,47 +4,76 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace conversion {
+
+void PrintTo(const DataFields& f, std::ostream* os) {
+  *os << "{index " << f.index << ", " << f.day << "/" << f.month << "/" << f.year << ", " << f.hour
+      << ":" << f.minute << ":" << f.second << ", reading " << f.reading << "}";
+}
+
 namespace {
 
+// Names each row of a table for its case.
+const auto kCaseName = [](const auto& row) { return std::string(row.param.name); };
+
 struct IntegerCase {
+  const char* name;
   const char* text;
   std::optional<std::int32_t> expected;
 };
+
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.text));
+}
 
 class IntegerReadingRule : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerReadingRule, ReadsExactlyTheAcceptedForms) {
   std::int32_t value = 0;
   const bool ok = ReadInteger(GetParam().text, value);
-  EXPECT_EQ(ok ? std::optional<std::int32_t>(value) : std::nullopt, GetParam().expected)
-      << '"' << GetParam().text << '"';
+  EXPECT_EQ(ok ? std::optional<std::int32_t>(value) : std::nullopt, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, IntegerReadingRule,
+    Texts, IntegerReadingRule,
     ::testing::Values(
         // decimal form
-        IntegerCase{"0", 0}, IntegerCase{"215", 215}, IntegerCase{"+7", 7}, IntegerCase{"-3", -3},
-        IntegerCase{"   42", 42}, IntegerCase{"007", 7}, IntegerCase{"2147483647", 2147483647},
-        IntegerCase{"-2147483648", INT32_MIN}, IntegerCase{"2147483648", std::nullopt},
-        IntegerCase{"-2147483649", std::nullopt}, IntegerCase{"99999999999999999999", std::nullopt},
+        IntegerCase{"Zero", "0", 0}, IntegerCase{"Digits", "215", 215},
+        IntegerCase{"PlusSign", "+7", 7}, IntegerCase{"MinusSign", "-3", -3},
+        IntegerCase{"LeadingBlanks", "   42", 42}, IntegerCase{"LeadingZeros", "007", 7},
+        IntegerCase{"Largest", "2147483647", 2147483647},
+        IntegerCase{"Smallest", "-2147483648", INT32_MIN},
+        IntegerCase{"AboveLargest", "2147483648", std::nullopt},
+        IntegerCase{"BelowSmallest", "-2147483649", std::nullopt},
+        IntegerCase{"TwentyDigits", "99999999999999999999", std::nullopt},
         // hexadecimal form, taken as two's complement
-        IntegerCase{"$1F", 31}, IntegerCase{"x1f", 31}, IntegerCase{"X1F", 31},
-        IntegerCase{"0x10", 16}, IntegerCase{"0XfF", 255}, IntegerCase{"  $FF", 255},
-        IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"0x80000000", INT32_MIN},
-        IntegerCase{"$100000000", std::nullopt}, IntegerCase{"0x", std::nullopt},
-        IntegerCase{"$", std::nullopt}, IntegerCase{"-$1", std::nullopt},
-        IntegerCase{"+0x1", std::nullopt}, IntegerCase{"$1G", std::nullopt},
+        IntegerCase{"DollarPrefix", "$1F", 31}, IntegerCase{"SmallXPrefixSmallDigits", "x1f", 31},
+        IntegerCase{"CapitalXPrefix", "X1F", 31}, IntegerCase{"ZeroXPrefix", "0x10", 16},
+        IntegerCase{"ZeroCapitalXPrefixMixedDigits", "0XfF", 255},
+        IntegerCase{"BlanksBeforeHex", "  $FF", 255},
+        IntegerCase{"HexAllBitsIsMinusOne", "$FFFFFFFF", -1},
+        IntegerCase{"HexTopBitIsSmallest", "0x80000000", INT32_MIN},
+        IntegerCase{"HexAbove32Bits", "$100000000", std::nullopt},
+        IntegerCase{"ZeroXWithoutDigits", "0x", std::nullopt},
+        IntegerCase{"DollarWithoutDigits", "$", std::nullopt},
+        IntegerCase{"SignBeforeDollar", "-$1", std::nullopt},
+        IntegerCase{"SignBeforeZeroX", "+0x1", std::nullopt},
+        IntegerCase{"NoHexDigit", "$1G", std::nullopt},
         // not integers
-        IntegerCase{"", std::nullopt}, IntegerCase{" ", std::nullopt},
-        IntegerCase{"12 ", std::nullopt}, IntegerCase{"12\t", std::nullopt},
-        IntegerCase{"\t12", std::nullopt}, IntegerCase{"1.5", std::nullopt},
-        IntegerCase{"1,5", std::nullopt}, IntegerCase{"-", std::nullopt},
-        IntegerCase{"+", std::nullopt}, IntegerCase{"1e3", std::nullopt},
-        IntegerCase{"- 1", std::nullopt}, IntegerCase{"1-", std::nullopt}));
+        IntegerCase{"Empty", "", std::nullopt}, IntegerCase{"BlankOnly", " ", std::nullopt},
+        IntegerCase{"TrailingBlank", "12 ", std::nullopt},
+        IntegerCase{"TrailingTab", "12\t", std::nullopt},
+        IntegerCase{"LeadingTab", "\t12", std::nullopt},
+        IntegerCase{"DecimalPoint", "1.5", std::nullopt},
+        IntegerCase{"DecimalComma", "1,5", std::nullopt},
+        IntegerCase{"MinusAlone", "-", std::nullopt}, IntegerCase{"PlusAlone", "+", std::nullopt},
+        IntegerCase{"Exponent", "1e3", std::nullopt},
+        IntegerCase{"BlankAfterSign", "- 1", std::nullopt},
+        IntegerCase{"TrailingSign", "1-", std::nullopt}),
+    kCaseName);
 
 TEST(BlankLine, OnlyControlCharactersAndBlanksAreBlank) {
   EXPECT_TRUE(IsBlankLine(""));
@@ -62,31 +91,38 @@ TEST(Quotes, EveryDoubleQuoteIsRemoved) {
 }
 
 struct HeaderCase {
-  const char* line;
   const char* name;
+  const char* line;
+  const char* series_name;
   const char* description;
   bool has_split;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.line));
+}
 
 class HeaderLine : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderLine, SplitsAtFirstSemicolonElseColonAndDropsFinalCharacter) {
   const HeaderFields fields = SplitHeaderLine(GetParam().line);
-  EXPECT_EQ(fields.name, GetParam().name);
+  EXPECT_EQ(fields.name, GetParam().series_name);
   EXPECT_EQ(fields.description, GetParam().description);
   EXPECT_EQ(fields.has_split, GetParam().has_split);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HeaderLine,
-    ::testing::Values(HeaderCase{"Kanal 1:Temperatur", "Kanal 1", "Temperatu", true},
-                      HeaderCase{"T1;Temperatur in C;", "T1", "Temperatur in C", true},
-                      HeaderCase{"a:b;c:d", "a:b", "c:", true},  // ";" wins over an earlier ":"
-                      HeaderCase{"Kanal 3", "Kanal 3", "", false},
-                      HeaderCase{"Kanal;", "Kanal", "", true},   // split character last
-                      HeaderCase{"Kanal;x", "Kanal", "", true},  // split character last but one
-                      HeaderCase{" Kanal 4 : x y ", " Kanal 4 ", " x y", true},
-                      HeaderCase{";", "", "", true}));
+    Lines, HeaderLine,
+    ::testing::Values(HeaderCase{"ColonSplits", "Kanal 1:Temperatur", "Kanal 1", "Temperatu", true},
+                      HeaderCase{"SemicolonSplits", "T1;Temperatur in C;", "T1", "Temperatur in C",
+                                 true},
+                      HeaderCase{"SemicolonWinsOverEarlierColon", "a:b;c:d", "a:b", "c:", true},
+                      HeaderCase{"NoSplitCharacter", "Kanal 3", "Kanal 3", "", false},
+                      HeaderCase{"SplitCharacterLast", "Kanal;", "Kanal", "", true},
+                      HeaderCase{"SplitCharacterLastButOne", "Kanal;x", "Kanal", "", true},
+                      HeaderCase{"BlanksKept", " Kanal 4 : x y ", " Kanal 4 ", " x y", true},
+                      HeaderCase{"SplitCharacterOnly", ";", "", "", true}),
+    kCaseName);
 
 TEST(TimePoint, CountsDaysSinceTheEndOf1899) {
   EXPECT_EQ(MakeTimePoint(1899, 12, 30, 0, 0, 0), 0.0);
@@ -120,11 +156,17 @@ namespace conversion {
 namespace {
 
 struct FieldCase {
+  const char* name;
   const char* line;
   char delimiter;
   std::optional<std::int32_t> expected;
   const char* rest;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.line)) << " cut at '"
+      << c.delimiter << "'";
+}
 
 class FieldCutting : public ::testing::TestWithParam<FieldCase> {};
 
@@ -139,18 +181,24 @@ TEST_P(FieldCutting, CutsAtTheDelimiterAndReadsByTheRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FieldCutting,
-    ::testing::Values(FieldCase{"12/03/10", '/', 12, "03/10"}, FieldCase{"215", '.', 215, ""},
-                      FieldCase{"215.7,x", '.', 215, "7,x"},
-                      FieldCase{"/1", '/', std::nullopt, "1"}, FieldCase{" 5/1", '/', 5, "1"},
-                      FieldCase{"5 /1", '/', std::nullopt, "1"}, FieldCase{"0x1F/2", '/', 31, "2"},
-                      FieldCase{"$ff", ',', 255, ""}, FieldCase{"-3.7", '.', -3, "7"},
-                      FieldCase{"+4,", ',', 4, ""}, FieldCase{"2147483647,", ',', 2147483647, ""},
-                      FieldCase{"2147483648,", ',', std::nullopt, ""},
-                      FieldCase{"00000000000000012,", ',', 12, ""},
-                      FieldCase{"99999999999,", ',', std::nullopt, ""},
-                      FieldCase{"1,5", ';', std::nullopt, ""},
-                      FieldCase{"", ',', std::nullopt, ""}));
+    Fields, FieldCutting,
+    ::testing::Values(FieldCase{"TwoDigits", "12/03/10", '/', 12, "03/10"},
+                      FieldCase{"NoDelimiterTakesAll", "215", '.', 215, ""},
+                      FieldCase{"RestAfterDelimiter", "215.7,x", '.', 215, "7,x"},
+                      FieldCase{"EmptyField", "/1", '/', std::nullopt, "1"},
+                      FieldCase{"LeadingBlank", " 5/1", '/', 5, "1"},
+                      FieldCase{"BlankBeforeDelimiter", "5 /1", '/', std::nullopt, "1"},
+                      FieldCase{"HexField", "0x1F/2", '/', 31, "2"},
+                      FieldCase{"HexToTheEnd", "$ff", ',', 255, ""},
+                      FieldCase{"NegativeReading", "-3.7", '.', -3, "7"},
+                      FieldCase{"PlusSign", "+4,", ',', 4, ""},
+                      FieldCase{"Largest", "2147483647,", ',', 2147483647, ""},
+                      FieldCase{"AboveLargest", "2147483648,", ',', std::nullopt, ""},
+                      FieldCase{"ManyLeadingZeros", "00000000000000012,", ',', 12, ""},
+                      FieldCase{"ElevenDigits", "99999999999,", ',', std::nullopt, ""},
+                      FieldCase{"OtherSeparatorInField", "1,5", ';', std::nullopt, ""},
+                      FieldCase{"EmptyRest", "", ',', std::nullopt, ""}),
+    kCaseName);
 
 }  // namespace
 }  // namespace conversion
@@ -179,73 +227,75 @@ TEST(TimePointMaker, AnswersAsMakeTimePoint) {
 namespace conversion {
 namespace {
 
-// The data line as the format defines it: quotes removed, then the eight
-// fields cut and read one by one.
-std::optional<DataFields> ByTheFullRule(std::string_view line, char separator) {
-  const std::string unquoted = RemoveQuotes(line);
-  std::string_view rest = unquoted;
-  DataFields f{};
-  if (TakeInteger(rest, separator, f.index) && TakeInteger(rest, '/', f.day) &&
-      TakeInteger(rest, '/', f.month) && TakeInteger(rest, separator, f.year) &&
-      TakeInteger(rest, ':', f.hour) && TakeInteger(rest, ':', f.minute) &&
-      TakeInteger(rest, separator, f.second) && TakeInteger(rest, '.', f.reading)) {
-    return f;
-  }
-  return std::nullopt;
-}
-
 struct PlainLineCase {
+  const char* name;
   const char* line;
   char separator;
   bool plain;
 };
 
+void PrintTo(const PlainLineCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(std::string(c.line)) << " with '" << c.separator
+      << "'";
+}
+
 class PlainDataLine : public ::testing::TestWithParam<PlainLineCase> {};
 
-// The quick reading takes only lines of plain fields, and gives exactly the
-// fields of the full rule; every other line is left to the full rule.
+// The quick way takes only lines of plain fields, and gives exactly the
+// fields of the full rule; every other line is left to the full rule, and
+// the data line reader answers as the full rule does.
 TEST_P(PlainDataLine, TakesOnlyPlainLinesAndAgreesWithTheFullRule) {
   const PlainLineCase& c = GetParam();
-  DataFields fields{};
-  const bool plain = ReadPlainDataLine(c.line, c.separator, fields);
+  std::string unquoted;
+  DataFields plain_fields{};
+  const bool plain = ReadPlainDataLine(c.line, c.separator, plain_fields);
   EXPECT_EQ(plain, c.plain);
+  DataFields full_fields{};
+  const bool valid = ReadDataLineByFullRule(c.line, c.separator, full_fields, unquoted);
   if (plain) {
-    const std::optional<DataFields> full = ByTheFullRule(c.line, c.separator);
-    ASSERT_TRUE(full.has_value());
-    EXPECT_EQ(fields, *full);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(plain_fields, full_fields);
+  }
+  DataFields fields{};
+  EXPECT_EQ(ReadDataLine(c.line, c.separator, fields, unquoted), valid);
+  if (valid) {
+    EXPECT_EQ(fields, full_fields);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PlainDataLine,
-    ::testing::Values(PlainLineCase{"1,12/03/10,10:30:59,215.7", ',', true},
-                      PlainLineCase{"65000;28/12/99;23:59:00;0.5;x", ';', true},
-                      PlainLineCase{"7,12/03/10,10:30:00,215", ',', true},
-                      PlainLineCase{"9,29/09/99,19:59:59,9.9", ',', true},
-                      PlainLineCase{"7,12/03/1:,10:30:00,215.7", ',', false},
-                      PlainLineCase{"7,12/0\xb9/10,10:30:00,215.7", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:0/,215.7", ',', false},
-                      PlainLineCase{"7,12/03/10,10/30:00,215.7", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00;215.7", ',', false},
-                      PlainLineCase{"7,12/03/10;10:30:00,215.7", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00,2147483647.9", ',', true},
-                      PlainLineCase{"7,12/03/10,10:30:00,215.7\"x\"", ',', true},
-                      PlainLineCase{"\"7\",\"12/03/10\",\"10:30:00\",\"215.7\"", ',', false},
-                      PlainLineCase{"7,12/03/10,10:3\"0:00,215.7", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00,-3.7", ',', false},
-                      PlainLineCase{" 7,12/03/10,10:30:00,215.7", ',', false},
-                      PlainLineCase{"7,1/3/10,10:30:00,215.7", ',', false},
-                      PlainLineCase{"7,12/03/2010,10:30:00,215.7", ',', false},
-                      PlainLineCase{"7,12.03.10,10:30:00,215.7", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30,215.7", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00,215,3", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00,.5", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00,", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00,2147483648.0", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00,0x1F", ',', false},
-                      PlainLineCase{"7,12/03/10,10:30:00,215.7", ';', false},
-                      PlainLineCase{"7,12/03/10,10:30:00", ',', false},
-                      PlainLineCase{"", ',', false}));
+    Lines, PlainDataLine,
+    ::testing::Values(
+        PlainLineCase{"Plain", "1,12/03/10,10:30:59,215.7", ',', true},
+        PlainLineCase{"SemicolonsAndTextAfterTheReading", "65000;28/12/99;23:59:00;0.5;x", ';',
+                      true},
+        PlainLineCase{"ReadingWithoutPoint", "7,12/03/10,10:30:00,215", ',', true},
+        PlainLineCase{"NinesInEveryField", "9,29/09/99,19:59:59,9.9", ',', true},
+        PlainLineCase{"ColonInTheYear", "7,12/03/1:,10:30:00,215.7", ',', false},
+        PlainLineCase{"HighByteInTheMonth", "7,12/0\xb9/10,10:30:00,215.7", ',', false},
+        PlainLineCase{"SlashInTheSeconds", "7,12/03/10,10:30:0/,215.7", ',', false},
+        PlainLineCase{"SlashInTheTime", "7,12/03/10,10/30:00,215.7", ',', false},
+        PlainLineCase{"OtherSeparatorBeforeTheReading", "7,12/03/10,10:30:00;215.7", ',', false},
+        PlainLineCase{"OtherSeparatorBeforeTheTime", "7,12/03/10;10:30:00,215.7", ',', false},
+        PlainLineCase{"LargestReading", "7,12/03/10,10:30:00,2147483647.9", ',', true},
+        PlainLineCase{"QuotesAfterTheReadingsPoint", "7,12/03/10,10:30:00,215.7\"x\"", ',', true},
+        PlainLineCase{"QuotedFields", "\"7\",\"12/03/10\",\"10:30:00\",\"215.7\"", ',', false},
+        PlainLineCase{"QuoteInsideTheTime", "7,12/03/10,10:3\"0:00,215.7", ',', false},
+        PlainLineCase{"NegativeReading", "7,12/03/10,10:30:00,-3.7", ',', false},
+        PlainLineCase{"LeadingBlank", " 7,12/03/10,10:30:00,215.7", ',', false},
+        PlainLineCase{"OneDigitDayAndMonth", "7,1/3/10,10:30:00,215.7", ',', false},
+        PlainLineCase{"FourDigitYear", "7,12/03/2010,10:30:00,215.7", ',', false},
+        PlainLineCase{"DateWithDots", "7,12.03.10,10:30:00,215.7", ',', false},
+        PlainLineCase{"TimeWithoutSeconds", "7,12/03/10,10:30,215.7", ',', false},
+        PlainLineCase{"DecimalComma", "7,12/03/10,10:30:00,215,3", ',', false},
+        PlainLineCase{"ReadingStartsWithPoint", "7,12/03/10,10:30:00,.5", ',', false},
+        PlainLineCase{"EmptyReading", "7,12/03/10,10:30:00,", ',', false},
+        PlainLineCase{"ReadingAboveLargest", "7,12/03/10,10:30:00,2147483648.0", ',', false},
+        PlainLineCase{"HexReading", "7,12/03/10,10:30:00,0x1F", ',', false},
+        PlainLineCase{"OtherSeparator", "7,12/03/10,10:30:00,215.7", ';', false},
+        PlainLineCase{"NoReading", "7,12/03/10,10:30:00", ',', false},
+        PlainLineCase{"EmptyLine", "", ',', false}),
+    kCaseName);
 
 }  // namespace
 }  // namespace conversion

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/temp_dir.h"
 
 namespace conversion {
@@ -90,14 +93,14 @@ TEST(TextInput, ReopeningStartsAgainFromTheStart) {
 TEST(TextInput, OpeningFailsForMissingFilesAndDirectories) {
   TempDir dir;
   TextInput input;
-  EXPECT_THROW(input.Open(dir.File("fehlt.csv")), InputError);
-  EXPECT_THROW(input.Open(dir.path().string()), InputError);
-  EXPECT_THROW(input.Open(""), InputError);
-  try {
-    input.Open(dir.File("fehlt.csv"));
-  } catch (const InputError& error) {
-    EXPECT_NE(std::string(error.what()).find("fehlt.csv"), std::string::npos) << error.what();
-  }
+  const auto message = [](const std::string& path, int error) {
+    return "Datei kann nicht geöffnet werden: " + path + ": " + std::strerror(error);
+  };
+  const std::string missing = dir.File("fehlt.csv");
+  EXPECT_THROW_MESSAGE(input.Open(missing), InputError, message(missing, ENOENT));
+  EXPECT_THROW_MESSAGE(input.Open(dir.path().string()), InputError,
+                       message(dir.path().string(), EISDIR));
+  EXPECT_THROW_MESSAGE(input.Open(""), InputError, message("", ENOENT));
   EXPECT_FALSE(input.IsOpen());
 }
 

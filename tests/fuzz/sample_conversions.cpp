@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/conversion_probe.h"
+#include "structure_checks/conversion_probe.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   const fs::path output = argv[2];
   fs::remove_all(output);
   fs::create_directories(output / "in");
-  const tabwerk::fuzz::ConversionProbe probe((output / "in").string(), output.string());
+  const tabwerk::probe::ConversionProbe probe((output / "in").string(), output.string());
   std::ofstream expected(output / "expected.txt");
   int saved = 0;
   int failed = 0;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "sample-%03zu", i);
     const std::string& input = inputs[i];
-    const tabwerk::fuzz::ProbeResult result =
+    const tabwerk::probe::ProbeResult result =
         probe.Run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()}, name);
     for (const std::string& problem : result.problems) {
       std::printf("FAIL %s (input in %s): %s\n", name, (output / "in").c_str(), problem.c_str());

@@ -1,17 +1,18 @@
 // The conversion probe: its time axis check on cell lists, and whole runs
 // of the engine on good and bad exports.
 
-#include "fuzz/conversion_probe.h"
+#include "structure_checks/conversion_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/spreadsheet/xls/biff_test_util.h"
 #include "tests/support/temp_dir.h"
 
-namespace tabwerk::fuzz {
+namespace tabwerk::probe {
 namespace {
 
 using xls_check::CellType;
@@ -33,6 +34,7 @@ struct AxisCase {
   std::vector<SheetCell> cells;
   std::string reported;  // a piece of the one expected problem; empty: none
 };
+void PrintTo(const AxisCase& c, std::ostream* out) { *out << c.name; }
 
 class TimeAxisCheck : public testing::TestWithParam<AxisCase> {};
 
@@ -117,4 +119,4 @@ TEST_F(ConversionProbeTest, FailedRunSavesNothingAndRemovesTheLastWorkbook) {
 }
 
 }  // namespace
-}  // namespace tabwerk::fuzz
+}  // namespace tabwerk::probe

@@ -1,12 +1,13 @@
 // The structural check of Excel 97 files: files of the project's writer
 // pass, and every kind of damage it looks for is reported.
 
-#include "fuzz/xls_structure_check.h"
+#include "structure_checks/xls_structure_check.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "spreadsheet/xls/compound_document.h"
 #include "spreadsheet/xls/workbook_stream.h"
 #include "spreadsheet/xls/xls_file.h"
+#include "structure_checks/compound_document_check.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 
 namespace tabwerk::xls_check {
@@ -185,6 +187,7 @@ struct Damage {
   std::function<void(WrittenFile&)> apply;
   const char* reported;  // a piece of the expected problem text
 };
+void PrintTo(const Damage& c, std::ostream* out) { *out << c.name; }
 
 class XlsStructureDamage : public testing::TestWithParam<Damage> {};
 
@@ -390,6 +393,60 @@ TEST(XlsStructureCheck, IndexAndDbCellOffsetsAreFollowed) {
                 .Summary()
                 .find("does not point back at a ROW"),
             std::string::npos);
+}
+
+// The readers on their own: what they cannot read is a problem, never a
+// read past the end.
+TEST(XlsStructureReaders, RecordsStopAtACutRecordAndSayWhere) {
+  RecordWriter w;
+  w.Add(kBof, std::vector<std::uint8_t>(16, 0));
+  w.Add(kDimensions, std::vector<std::uint8_t>(14, 0));
+  std::vector<std::uint8_t> stream = w.bytes();
+  stream.resize(stream.size() - 1);  // the DIMENSIONS record loses its last byte
+
+  const RecordList cut = ReadRecords(stream);
+  EXPECT_EQ(cut.records.size(), 1u);
+  ASSERT_EQ(cut.problems.size(), 1u);
+  EXPECT_EQ(cut.problems[0], "record 0x200 at 0x14 runs past the end of the stream");
+
+  const RecordList header = ReadRecords(stream, stream.size() - 3);
+  EXPECT_TRUE(header.records.empty());
+  ASSERT_EQ(header.problems.size(), 1u);
+  EXPECT_NE(header.problems[0].find("record header cut"), std::string::npos);
+}
+
+TEST(XlsStructureReaders, SharedStringsReportAShortTableAndAMissingOne) {
+  RecordWriter w;
+  // Two references, two strings announced, one written: "ab".
+  w.Add(kSst, Cat(Le({2, 2}), {2, 0, 0, 'a', 'b'}));
+  const RecordList sst = ReadRecords(w.bytes());
+  ASSERT_TRUE(sst.ok());
+
+  const SharedStrings short_table = ReadSharedStrings(sst.records);
+  EXPECT_EQ(short_table.references, 2u);
+  EXPECT_EQ(short_table.strings, std::vector<std::u16string>{u"ab"});
+  ASSERT_EQ(short_table.problems.size(), 1u);
+  EXPECT_EQ(short_table.problems[0], "SST string 1: the table ends before its announced count");
+
+  const SharedStrings none = ReadSharedStrings(sst.records, 1);
+  EXPECT_TRUE(none.strings.empty());
+  EXPECT_FALSE(none.ok());
+}
+
+TEST(XlsStructureReaders, CompoundDocumentGivesTheStreamOrItsProblems) {
+  const std::vector<std::uint8_t> stream = IndexedStream(IndexDamage::kNone);
+  std::vector<std::uint8_t> file = InContainer(stream);
+  const CompoundDocumentContent good = ReadCompoundDocument(file);
+  EXPECT_TRUE(good.ok()) << good.problems.at(0);
+  EXPECT_EQ(good.fat_sector_ids, std::vector<std::uint32_t>{0});
+  EXPECT_TRUE(good.difat_sector_ids.empty());
+  EXPECT_EQ(good.fat.size(), file.size() / kSector - 1);
+  EXPECT_TRUE(good.workbook == stream);
+
+  file.resize(file.size() - kSector);  // the stream's last sector is gone
+  const CompoundDocumentContent cut = ReadCompoundDocument(file);
+  EXPECT_FALSE(cut.ok());
+  EXPECT_FALSE(cut.workbook.has_value());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/elf_section.h"
 #include "platform/version_block.h"
+#include "tests/platform/case_name.h"
 #include "tests/platform/version_test_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -158,66 +159,73 @@ TEST_P(CorruptElf, FindsTheSectionOnlyWhereTheFileStillHoldsIt) {
   }
 }
 
-using E = ElfBytes;
 INSTANTIATE_TEST_SUITE_P(
     Corruptions, CorruptElf,
     ::testing::Values(
-        Corruption{"unchanged", [](E&) {}, true},
-        Corruption{"no ELF magic", [](E& e) { e.Set(1, 1, 'F'); }, false},
-        Corruption{"class 0", [](E& e) { e.Set(4, 1, 0); }, false},
-        Corruption{"class 3", [](E& e) { e.Set(4, 1, 3); }, false},
-        Corruption{"byte order 0", [](E& e) { e.Set(5, 1, 0); }, false},
-        Corruption{"byte order 3", [](E& e) { e.Set(5, 1, 3); }, false},
-        Corruption{"cut inside the file header", [](E& e) { e.bytes.resize(40); }, false},
+        Corruption{"unchanged", [](ElfBytes&) {}, true},
+        Corruption{"no ELF magic", [](ElfBytes& e) { e.Set(1, 1, 'F'); }, false},
+        Corruption{"class 0", [](ElfBytes& e) { e.Set(4, 1, 0); }, false},
+        Corruption{"class 3", [](ElfBytes& e) { e.Set(4, 1, 3); }, false},
+        Corruption{"byte order 0", [](ElfBytes& e) { e.Set(5, 1, 0); }, false},
+        Corruption{"byte order 3", [](ElfBytes& e) { e.Set(5, 1, 3); }, false},
+        Corruption{"cut inside the file header", [](ElfBytes& e) { e.bytes.resize(40); }, false},
         Corruption{"cut inside the last section header",
-                   [](E& e) { e.bytes.resize(e.SectionHeader(e.SectionCount()) - 1); }, false},
-        Corruption{"no section header table", [](E& e) { e.Set(E::kShoff, 8, 0); }, false},
-        Corruption{"section header table past the end", [](E& e) { e.Set(E::kShoff, 8, e.Size()); },
+                   [](ElfBytes& e) { e.bytes.resize(e.SectionHeader(e.SectionCount()) - 1); },
                    false},
+        Corruption{"no section header table", [](ElfBytes& e) { e.Set(ElfBytes::kShoff, 8, 0); },
+                   false},
+        Corruption{"section header table past the end",
+                   [](ElfBytes& e) { e.Set(ElfBytes::kShoff, 8, e.Size()); }, false},
         Corruption{"section header table offset that wraps around",
-                   [](E& e) { e.Set(E::kShoff, 8, ~std::uint64_t{0} - 8); }, false},
+                   [](ElfBytes& e) { e.Set(ElfBytes::kShoff, 8, ~std::uint64_t{0} - 8); }, false},
         Corruption{"section headers shorter than 64 bytes",
-                   [](E& e) { e.Set(E::kShentsize, 2, 40); }, false},
-        Corruption{"more sections than the file holds", [](E& e) { e.Set(E::kShnum, 2, 0xFF00); },
-                   false},
+                   [](ElfBytes& e) { e.Set(ElfBytes::kShentsize, 2, 40); }, false},
+        Corruption{"more sections than the file holds",
+                   [](ElfBytes& e) { e.Set(ElfBytes::kShnum, 2, 0xFF00); }, false},
         Corruption{"name table index past the last section",
-                   [](E& e) { e.Set(E::kShstrndx, 2, e.SectionCount()); }, false},
+                   [](ElfBytes& e) { e.Set(ElfBytes::kShstrndx, 2, e.SectionCount()); }, false},
         Corruption{"name table past the end",
-                   [](E& e) { e.Set(e.Names() + E::kShOffset, 8, e.Size()); }, false},
-        Corruption{"name table larger than the file",
-                   [](E& e) { e.Set(e.Names() + E::kShSize, 8, std::uint64_t{1} << 62); }, false},
+                   [](ElfBytes& e) { e.Set(e.Names() + ElfBytes::kShOffset, 8, e.Size()); }, false},
+        Corruption{
+            "name table larger than the file",
+            [](ElfBytes& e) { e.Set(e.Names() + ElfBytes::kShSize, 8, std::uint64_t{1} << 62); },
+            false},
         Corruption{"name table without bytes in the file",
-                   [](E& e) { e.Set(e.Names() + E::kShType, 4, E::kNoBits); }, false},
-        Corruption{"name table cut inside the section's name",
-                   [](E& e) { e.Set(e.Names() + E::kShSize, 8, e.Get(e.Version(), 4) + 3); },
+                   [](ElfBytes& e) { e.Set(e.Names() + ElfBytes::kShType, 4, ElfBytes::kNoBits); },
                    false},
+        Corruption{
+            "name table cut inside the section's name",
+            [](ElfBytes& e) { e.Set(e.Names() + ElfBytes::kShSize, 8, e.Get(e.Version(), 4) + 3); },
+            false},
         Corruption{"section name past the name table",
-                   [](E& e) { e.Set(e.Version() + E::kShName, 4, 0xFFFFFFF0); }, false},
-        Corruption{"section past the end",
-                   [](E& e) { e.Set(e.Version() + E::kShOffset, 8, e.Size()); }, false},
-        Corruption{"section reaching past the end",
-                   [](E& e) { e.Set(e.Version() + E::kShSize, 8, e.Size()); }, false},
-        Corruption{"section without bytes in the file",
-                   [](E& e) { e.Set(e.Version() + E::kShType, 4, E::kNoBits); }, false},
-        Corruption{"no sections counted, none in section 0", [](E& e) { e.Set(E::kShnum, 2, 0); },
+                   [](ElfBytes& e) { e.Set(e.Version() + ElfBytes::kShName, 4, 0xFFFFFFF0); },
                    false},
+        Corruption{"section past the end",
+                   [](ElfBytes& e) { e.Set(e.Version() + ElfBytes::kShOffset, 8, e.Size()); },
+                   false},
+        Corruption{"section reaching past the end",
+                   [](ElfBytes& e) { e.Set(e.Version() + ElfBytes::kShSize, 8, e.Size()); }, false},
+        Corruption{
+            "section without bytes in the file",
+            [](ElfBytes& e) { e.Set(e.Version() + ElfBytes::kShType, 4, ElfBytes::kNoBits); },
+            false},
+        Corruption{"no sections counted, none in section 0",
+                   [](ElfBytes& e) { e.Set(ElfBytes::kShnum, 2, 0); }, false},
         // The extended numbering keeps the count and the name table's index
         // in section 0 when the header's fields cannot hold them.
         Corruption{"count kept in section 0",
-                   [](E& e) {
-                     e.Set(e.SectionHeader(0) + E::kShSize, 8, e.SectionCount());
-                     e.Set(E::kShnum, 2, 0);
+                   [](ElfBytes& e) {
+                     e.Set(e.SectionHeader(0) + ElfBytes::kShSize, 8, e.SectionCount());
+                     e.Set(ElfBytes::kShnum, 2, 0);
                    },
                    true},
         Corruption{"name table index kept in section 0",
-                   [](E& e) {
-                     e.Set(e.SectionHeader(0) + E::kShLink, 4, e.NamesIndex());
-                     e.Set(E::kShstrndx, 2, 0xFFFF);
+                   [](ElfBytes& e) {
+                     e.Set(e.SectionHeader(0) + ElfBytes::kShLink, 4, e.NamesIndex());
+                     e.Set(ElfBytes::kShstrndx, 2, 0xFFFF);
                    },
                    true}),
-    [](const ::testing::TestParamInfo<Corruption>& param) {
-      return tabwerk::test::CaseName(param.param.what);
-    });
+    tabwerk::test::NameFromWhat{});
 
 }  // namespace
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/file_version.h"
 #include "tabwerk/version.h"
+#include "tests/platform/case_name.h"
 #include "tests/platform/version_test_files.h"
 #include "tests/support/temp_dir.h"
 

@@ -22,6 +22,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/platform/case_name.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
@@ -144,9 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "DatenZiel",
                  "/Messungen/Gr\xC3\xB6\xC3\x9F"
                  "e"}),
-    [](const ::testing::TestParamInfo<ReadCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+    tabwerk::test::NameFromWhat{});
 
 TEST(IniReadDefault, LosesItsTrailingBlanksOnly) {
   const TempDir dir;
@@ -205,9 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, IniReadCut,
                                                    "   \"" + Digits(3000) + "\"  ", Digits(2047)},
                                            CutCase{"2047 characters in quotes",
                                                    "\"" + Digits(2047) + "\"", Digits(2047)}),
-                         [](const ::testing::TestParamInfo<CutCase>& param) {
-                           return "Case" + std::to_string(param.index);
-                         });
+                         tabwerk::test::NameFromWhat{});
 
 TEST(IniReadCut, SmallerBuffersTakeOneCharacterLessThanTheirSize) {
   const TempDir dir;
@@ -356,9 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "e",
                   "[Allgemein]\nDatenZiel=/Messungen/Gr\xC3\xB6\xC3\x9F"
                   "e\n"}),
-    [](const ::testing::TestParamInfo<WriteCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+    tabwerk::test::NameFromWhat{});
 
 // The settings' own round: read both directories, write them back in order.
 TEST(IniSettingsFile, NoFileGivesDefaultsThenBothKeysInOrder) {
@@ -506,9 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"refused arguments create no file",
                     [](const TempDir& dir) { return dir.File(kIni); }, "Allgemein", "DatenZiel",
                     "/a\n", EINVAL, ""}),
-    [](const ::testing::TestParamInfo<RefusalCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+    tabwerk::test::NameFromWhat{});
 
 // Writes in a child process prepared by `prepare` and returns its wait
 // status; the child exits with 0 when the write was refused with `error`,

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
+
+#include "tests/platform/case_name.h"
 
 namespace platform {
 namespace {
@@ -19,6 +22,12 @@ struct NameCase {
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
+// Names a row after its locale name: "de_AT.UTF-8" gives "DeATUTF8".
+std::string LocaleName(const ::testing::TestParamInfo<NameCase>& param) {
+  const std::string name = tabwerk::test::CaseName(param.param.name);
+  return name.empty() ? "EmptyName" : name;
+}
 
 class LcidFromLocaleNameTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -33,9 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"de_CH.UTF-8", 0x0807}, NameCase{"en_US.UTF-8", 0x0409},
                       NameCase{"en_GB.UTF-8", 0x0809}, NameCase{"en_GB", 0x0809},
                       NameCase{"de", 0x0407}, NameCase{"en", 0x0409}),
-    [](const ::testing::TestParamInfo<NameCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+    LocaleName);
 
 // Codeset and modifier do not matter, in either order of appearance.
 INSTANTIATE_TEST_SUITE_P(
@@ -44,9 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"de_AT.ISO-8859-15@euro", 0x0C07}, NameCase{"de_AT@euro", 0x0C07},
                       NameCase{"de_CH.utf8", 0x0807}, NameCase{"en_GB.ISO-8859-1", 0x0809},
                       NameCase{"de.UTF-8", 0x0407}, NameCase{"de@euro", 0x0407}),
-    [](const ::testing::TestParamInfo<NameCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+    LocaleName);
 
 // A territory not known for a known language gives that language's default.
 INSTANTIATE_TEST_SUITE_P(UnknownTerritory, LcidFromLocaleNameTest,
@@ -54,9 +59,7 @@ INSTANTIATE_TEST_SUITE_P(UnknownTerritory, LcidFromLocaleNameTest,
                                            NameCase{"de_XX.UTF-8", 0x0407},
                                            NameCase{"de_XX.UTF-8@euro", 0x0407},
                                            NameCase{"en_XX.UTF-8", 0x0409}),
-                         [](const ::testing::TestParamInfo<NameCase>& param) {
-                           return "Case" + std::to_string(param.index);
-                         });
+                         LocaleName);
 
 // C, POSIX, the empty name and anything unknown give English (United States).
 INSTANTIATE_TEST_SUITE_P(FallBackToEnglishUnitedStates, LcidFromLocaleNameTest,
@@ -66,9 +69,7 @@ INSTANTIATE_TEST_SUITE_P(FallBackToEnglishUnitedStates, LcidFromLocaleNameTest,
                                            NameCase{"xx", 0x0409}, NameCase{"klingonisch", 0x0409},
                                            NameCase{"_DE", 0x0409}, NameCase{".UTF-8", 0x0409},
                                            NameCase{"@euro", 0x0409}),
-                         [](const ::testing::TestParamInfo<NameCase>& param) {
-                           return "Case" + std::to_string(param.index);
-                         });
+                         LocaleName);
 
 // Sets or unsets one environment variable for the life of the object and
 // restores the former state afterwards.
@@ -99,20 +100,14 @@ class ScopedEnv {
 
 // nullptr: the variable is unset.
 struct EnvCase {
+  const char* what;
   const char* lc_all;
   const char* lc_time;
   const char* lang;
   Lcid lcid;
 };
 
-void PrintTo(const EnvCase& c, std::ostream* os) {
-  const auto show = [os](const char* name, const char* value) {
-    *os << name << '=' << (value == nullptr ? "(unset)" : '"' + std::string(value) + '"') << ' ';
-  };
-  show("LC_ALL", c.lc_all);
-  show("LC_TIME", c.lc_time);
-  show("LANG", c.lang);
-}
+void PrintTo(const EnvCase& c, std::ostream* os) { *os << c.what; }
 
 class GetUserDefaultLcidTest : public ::testing::TestWithParam<EnvCase> {};
 
@@ -124,29 +119,28 @@ TEST_P(GetUserDefaultLcidTest, FollowsFirstNonEmptyOfLcAllLcTimeLang) {
   EXPECT_EQ(GetUserDefaultLCID(), c.lcid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, GetUserDefaultLcidTest,
-                         ::testing::Values(
-                             // Each variable alone.
-                             EnvCase{nullptr, nullptr, "de_DE.UTF-8", 0x0407},
-                             EnvCase{nullptr, "de_AT.UTF-8", nullptr, 0x0C07},
-                             EnvCase{"de_CH.UTF-8", nullptr, nullptr, 0x0807},
-                             // LC_ALL before LC_TIME before LANG.
-                             EnvCase{"en_GB.UTF-8", "de_AT.UTF-8", "de_DE.UTF-8", 0x0809},
-                             EnvCase{nullptr, "de_AT.UTF-8", "en_GB.UTF-8", 0x0C07},
-                             EnvCase{"de_CH.UTF-8", nullptr, "en_GB.UTF-8", 0x0807},
-                             // A set but empty variable is passed over.
-                             EnvCase{"", "de_AT.UTF-8", "en_GB.UTF-8", 0x0C07},
-                             EnvCase{"", "", "de_DE.UTF-8", 0x0407},
-                             EnvCase{nullptr, "", "de_DE.UTF-8", 0x0407},
-                             // The first non-empty one decides even when it names no known locale.
-                             EnvCase{"C", "de_DE.UTF-8", "de_DE.UTF-8", 0x0409},
-                             EnvCase{nullptr, "POSIX", "de_DE.UTF-8", 0x0409},
-                             // Nothing set at all.
-                             EnvCase{nullptr, nullptr, nullptr, 0x0409},
-                             EnvCase{"", "", "", 0x0409}),
-                         [](const ::testing::TestParamInfo<EnvCase>& param) {
-                           return "Case" + std::to_string(param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Environments, GetUserDefaultLcidTest,
+    ::testing::Values(
+        // Each variable alone.
+        EnvCase{"LANG alone", nullptr, nullptr, "de_DE.UTF-8", 0x0407},
+        EnvCase{"LC_TIME alone", nullptr, "de_AT.UTF-8", nullptr, 0x0C07},
+        EnvCase{"LC_ALL alone", "de_CH.UTF-8", nullptr, nullptr, 0x0807},
+        // LC_ALL before LC_TIME before LANG.
+        EnvCase{"LC_ALL before the others", "en_GB.UTF-8", "de_AT.UTF-8", "de_DE.UTF-8", 0x0809},
+        EnvCase{"LC_TIME before LANG", nullptr, "de_AT.UTF-8", "en_GB.UTF-8", 0x0C07},
+        EnvCase{"LC_ALL before LANG", "de_CH.UTF-8", nullptr, "en_GB.UTF-8", 0x0807},
+        // A set but empty variable is passed over.
+        EnvCase{"empty LC_ALL passed over", "", "de_AT.UTF-8", "en_GB.UTF-8", 0x0C07},
+        EnvCase{"empty LC_ALL and LC_TIME passed over", "", "", "de_DE.UTF-8", 0x0407},
+        EnvCase{"empty LC_TIME passed over", nullptr, "", "de_DE.UTF-8", 0x0407},
+        // The first non-empty one decides even when it names no known locale.
+        EnvCase{"C in LC_ALL decides", "C", "de_DE.UTF-8", "de_DE.UTF-8", 0x0409},
+        EnvCase{"POSIX in LC_TIME decides", nullptr, "POSIX", "de_DE.UTF-8", 0x0409},
+        // Nothing set at all.
+        EnvCase{"nothing set", nullptr, nullptr, nullptr, 0x0409},
+        EnvCase{"everything empty", "", "", "", 0x0409}),
+    tabwerk::test::NameFromWhat{});
 
 TEST(GetUserDefaultLcid, PinnedTestEnvironmentGivesEnglishUntilLangChanges) {
   // The test main pins LANG=C.UTF-8 and unsets LC_ALL and LC_TIME; run in
@@ -181,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(Ids, PrimaryLanguageTest,
                                            LanguageCase{0x07FF, 0x3FF}, LanguageCase{0x0400, 0x000},
                                            LanguageCase{0xFFFFFC07, kLangGerman}),
                          [](const ::testing::TestParamInfo<LanguageCase>& param) {
-                           return "Case" + std::to_string(param.index);
+                           std::ostringstream name;
+                           name << "Lcid" << std::hex << std::uppercase << param.param.lcid;
+                           return name.str();
                          });
 
 static_assert(PrimaryLanguage(0x0C07) == kLangGerman, "usable in constant expressions");

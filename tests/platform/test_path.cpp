@@ -8,17 +8,20 @@
 #include <ostream>
 #include <string>
 
+#include "tests/platform/case_name.h"
+
 namespace platform {
 namespace {
 
 struct PathCase {
+  const char* what;
   const char* path;
   const char* file_name;  // ExtractFileName
   const char* extension;  // ExtractFileExt
   const char* as_xls;     // ChangeFileExt(path, ".xls")
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.what; }
 
 class PathPieces : public ::testing::TestWithParam<PathCase> {};
 
@@ -33,31 +36,38 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, PathPieces,
     ::testing::Values(
         // The ordinary case: a folder, a name and one extension.
-        PathCase{"/daten/messung.csv", "messung.csv", ".csv", "/daten/messung.xls"},
-        PathCase{"messung.csv", "messung.csv", ".csv", "messung.xls"},
+        PathCase{"folder name and extension", "/daten/messung.csv", "messung.csv", ".csv",
+                 "/daten/messung.xls"},
+        PathCase{"name and extension", "messung.csv", "messung.csv", ".csv", "messung.xls"},
         // Only the last dot counts.
-        PathCase{"messung.2024.csv", "messung.2024.csv", ".csv", "messung.2024.xls"},
-        PathCase{"/daten/messung.2024.csv", "messung.2024.csv", ".csv", "/daten/messung.2024.xls"},
+        PathCase{"two dots in the name", "messung.2024.csv", "messung.2024.csv", ".csv",
+                 "messung.2024.xls"},
+        PathCase{"two dots in the name in a folder", "/daten/messung.2024.csv", "messung.2024.csv",
+                 ".csv", "/daten/messung.2024.xls"},
         // No extension: ".xls" is appended.
-        PathCase{"/daten/messung", "messung", "", "/daten/messung.xls"},
-        PathCase{"messung", "messung", "", "messung.xls"},
+        PathCase{"no extension in a folder", "/daten/messung", "messung", "", "/daten/messung.xls"},
+        PathCase{"no extension", "messung", "messung", "", "messung.xls"},
         // A dot in a folder name is no extension of the file.
-        PathCase{"/da.ten/messung", "messung", "", "/da.ten/messung.xls"},
-        PathCase{"da.ten/messung", "messung", "", "da.ten/messung.xls"},
-        PathCase{"/da.ten/messung.csv", "messung.csv", ".csv", "/da.ten/messung.xls"},
+        PathCase{"dot in the folder only", "/da.ten/messung", "messung", "", "/da.ten/messung.xls"},
+        PathCase{"dot in a relative folder only", "da.ten/messung", "messung", "",
+                 "da.ten/messung.xls"},
+        PathCase{"dots in folder and name", "/da.ten/messung.csv", "messung.csv", ".csv",
+                 "/da.ten/messung.xls"},
         // A trailing dot is an extension of its own.
-        PathCase{"messung.", "messung.", ".", "messung.xls"},
-        PathCase{"/daten/messung.", "messung.", ".", "/daten/messung.xls"},
+        PathCase{"trailing dot", "messung.", "messung.", ".", "messung.xls"},
+        PathCase{"trailing dot in a folder", "/daten/messung.", "messung.", ".",
+                 "/daten/messung.xls"},
         // Nothing after the last "/": an empty last component.
-        PathCase{"/daten/", "", "", "/daten/.xls"}, PathCase{"/da.ten/", "", "", "/da.ten/.xls"},
-        PathCase{"", "", "", ".xls"},
+        PathCase{"folder with a trailing slash", "/daten/", "", "", "/daten/.xls"},
+        PathCase{"dotted folder with a trailing slash", "/da.ten/", "", "", "/da.ten/.xls"},
+        PathCase{"empty path", "", "", "", ".xls"},
         // ":" and "\" are ordinary characters of a component.
-        PathCase{"C:messung.csv", "C:messung.csv", ".csv", "C:messung.xls"},
-        PathCase{"/mess:daten/kanal:1.csv", "kanal:1.csv", ".csv", "/mess:daten/kanal:1.xls"},
-        PathCase{"daten\\messung.csv", "daten\\messung.csv", ".csv", "daten\\messung.xls"}),
-    [](const ::testing::TestParamInfo<PathCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+        PathCase{"colon in the name", "C:messung.csv", "C:messung.csv", ".csv", "C:messung.xls"},
+        PathCase{"colons in folder and name", "/mess:daten/kanal:1.csv", "kanal:1.csv", ".csv",
+                 "/mess:daten/kanal:1.xls"},
+        PathCase{"backslash in the name", "daten\\messung.csv", "daten\\messung.csv", ".csv",
+                 "daten\\messung.xls"}),
+    tabwerk::test::NameFromWhat{});
 
 // The folder of a file, as the settings' default directory is made from the
 // program file: its trailing "/" always kept.
@@ -70,14 +80,13 @@ TEST(ExtractFilePath, KeepsEverythingUpToAndIncludingTheLastSlash) {
 }
 
 struct JoinCase {
+  const char* what;
   const char* dir;
   const char* name;
   const char* joined;
 };
 
-void PrintTo(const JoinCase& c, std::ostream* os) {
-  *os << '"' << c.dir << "\" + \"" << c.name << '"';
-}
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.what; }
 
 class JoinWithSeparatorTest : public ::testing::TestWithParam<JoinCase> {};
 
@@ -88,14 +97,15 @@ TEST_P(JoinWithSeparatorTest, AlwaysInsertsExactlyOneSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Joins, JoinWithSeparatorTest,
-    ::testing::Values(JoinCase{"/ziel", "m.xls", "/ziel/m.xls"},
+    ::testing::Values(JoinCase{"plain folder", "/ziel", "m.xls", "/ziel/m.xls"},
                       // A trailing "/" of the directory is kept.
-                      JoinCase{"/ziel/", "m.xls", "/ziel//m.xls"}, JoinCase{"", "m.xls", "/m.xls"},
-                      JoinCase{"ziel", "m.xls", "ziel/m.xls"}, JoinCase{"/", "m.xls", "//m.xls"},
-                      JoinCase{"/ziel", "", "/ziel/"}, JoinCase{"C:", "m.xls", "C:/m.xls"}),
-    [](const ::testing::TestParamInfo<JoinCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+                      JoinCase{"folder with a trailing slash", "/ziel/", "m.xls", "/ziel//m.xls"},
+                      JoinCase{"empty folder", "", "m.xls", "/m.xls"},
+                      JoinCase{"relative folder", "ziel", "m.xls", "ziel/m.xls"},
+                      JoinCase{"root", "/", "m.xls", "//m.xls"},
+                      JoinCase{"empty name", "/ziel", "", "/ziel/"},
+                      JoinCase{"colon folder", "C:", "m.xls", "C:/m.xls"}),
+    tabwerk::test::NameFromWhat{});
 
 }  // namespace
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "tests/platform/case_name.h"
+
 #include "platform/file_exists.h"
 #include "platform/path.h"
 #include "platform/program_file.h"
@@ -23,11 +25,12 @@ TEST(ProgramFilePath, IsTheAbsolutePathOfTheRunningTestProgram) {
 }
 
 struct TitleCase {
+  const char* what;
   std::string program_file;
   std::string title;
 };
 
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << '"' << c.program_file << '"'; }
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.what; }
 
 class ApplicationTitleTest : public ::testing::TestWithParam<TitleCase> {};
 
@@ -37,23 +40,25 @@ TEST_P(ApplicationTitleTest, NameCutAtFirstDotWithLaterLettersLowered) {
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramFiles, ApplicationTitleTest,
-    ::testing::Values(TitleCase{"/opt/werkzeuge/ZARN_Tabwerk", "Zarn_tabwerk"},
-                      TitleCase{"ZARN_Tabwerk", "Zarn_tabwerk"},
+    ::testing::Values(TitleCase{"full path", "/opt/werkzeuge/ZARN_Tabwerk", "Zarn_tabwerk"},
+                      TitleCase{"bare name", "ZARN_Tabwerk", "Zarn_tabwerk"},
                       // Cut at the first dot, not the last; dots in folders do not count.
-                      TitleCase{"/opt/ZARN_Tabwerk.exe", "Zarn_tabwerk"},
-                      TitleCase{"/opt/v1.2/ZARN_Tabwerk.alt.exe", "Zarn_tabwerk"},
+                      TitleCase{"cut at the dot", "/opt/ZARN_Tabwerk.exe", "Zarn_tabwerk"},
+                      TitleCase{"cut at the first dot not in a folder",
+                                "/opt/v1.2/ZARN_Tabwerk.alt.exe", "Zarn_tabwerk"},
                       // The first letter keeps its case, lower or upper.
-                      TitleCase{"/opt/zARN", "zarn"}, TitleCase{"/opt/ABC2DEF", "Abc2def"},
+                      TitleCase{"lower first letter kept", "/opt/zARN", "zarn"},
+                      TitleCase{"digits between letters", "/opt/ABC2DEF", "Abc2def"},
                       // Only A to Z change: UTF-8 letters stay as they are.
-                      TitleCase{"/opt/\xC3\x9C"
+                      TitleCase{"UTF-8 letters unchanged",
+                                "/opt/\xC3\x9C"
                                 "BER\xC3\x84",
                                 "\xC3\x9C"
                                 "ber\xC3\x84"},
                       // A name that starts with its dot leaves nothing.
-                      TitleCase{"/opt/.tabwerk", ""}, TitleCase{"", ""}),
-    [](const ::testing::TestParamInfo<TitleCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+                      TitleCase{"name starting with a dot", "/opt/.tabwerk", ""},
+                      TitleCase{"empty path", "", ""}),
+    tabwerk::test::NameFromWhat{});
 
 TEST(FileExists, TrueOnlyForAnExistingEntryThatIsNoDirectory) {
   const tabwerk::test::TempDir dir;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/platform/case_name.h"
 #include "tests/platform/version_block_dump.h"
 #include "tests/platform/version_test_files.h"
 #include "tests/support/temp_dir.h"
@@ -178,9 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2: the text is not UTF-8"},
         Refusal{"translation without code page", "[translation]\n0x0407\n",
                 "line 2: a translation is a language and a code page"}),
-    [](const ::testing::TestParamInfo<Refusal>& param) {
-      return tabwerk::test::CaseName(param.param.what);
-    });
+    tabwerk::test::NameFromWhat{});
 
 TEST(VersionBlockTool, RefusesATextThatMakesTheBlockPass64KiB) {
   const ToolRun run =

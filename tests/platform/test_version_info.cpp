@@ -18,6 +18,7 @@
 
 #include "platform/version_info.h"
 #include "tabwerk/version.h"
+#include "tests/platform/case_name.h"
 #include "tests/platform/version_test_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -120,42 +121,47 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{"ProductVersion", "1.0.0.0"}, Entry{"Comments", ""}),
     [](const ::testing::TestParamInfo<Entry>& param) { return std::string(param.param.key); });
 
-class SubBlockSpelling : public ::testing::TestWithParam<const char*> {};
+struct SubBlock {
+  const char* what;
+  const char* path;
+};
+
+void PrintTo(const SubBlock& s, std::ostream* os) { *os << s.what; }
+
+class SubBlockSpelling : public ::testing::TestWithParam<SubBlock> {};
 
 TEST_P(SubBlockSpelling, FindsTheFileVersion) {
-  EXPECT_EQ(VersionInfo(VersionFixture("program")).Text(GetParam()), tabwerk::kVersionText);
+  EXPECT_EQ(VersionInfo(VersionFixture("program")).Text(GetParam().path), tabwerk::kVersionText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LetterCaseAndSeparators, SubBlockSpelling,
-    ::testing::Values("\\StringFileInfo\\040704E4\\FileVersion",
-                      "StringFileInfo\\040704E4\\Fileversion",  // as the window asks
-                      "stringfileinfo\\040704e4\\fileversion",
-                      "STRINGFILEINFO\\040704E4\\FILEVERSION",
-                      "\\\\StringFileInfo\\\\040704e4\\FileVersion\\"),
-    [](const ::testing::TestParamInfo<const char*>& param) {
-      return "Spelling" + std::to_string(param.index);
-    });
+    ::testing::Values(SubBlock{"from the root", "\\StringFileInfo\\040704E4\\FileVersion"},
+                      SubBlock{"as the window asks", "StringFileInfo\\040704E4\\Fileversion"},
+                      SubBlock{"in lower case", "stringfileinfo\\040704e4\\fileversion"},
+                      SubBlock{"in upper case", "STRINGFILEINFO\\040704E4\\FILEVERSION"},
+                      SubBlock{"with doubled and trailing separators",
+                               "\\\\StringFileInfo\\\\040704e4\\FileVersion\\"}),
+    tabwerk::test::NameFromWhat{});
 
-class MissingSubBlock : public ::testing::TestWithParam<const char*> {};
+class MissingSubBlock : public ::testing::TestWithParam<SubBlock> {};
 
 TEST_P(MissingSubBlock, QueryFails) {
-  EXPECT_EQ(VersionInfo(VersionFixture("program")).Text(GetParam()), std::nullopt);
+  EXPECT_EQ(VersionInfo(VersionFixture("program")).Text(GetParam().path), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NamesThatAreNotThere, MissingSubBlock,
-    ::testing::Values("StringFileInfo\\040704E4\\FileVersio",    // a prefix of the key
-                      "StringFileInfo\\040704E4\\FileVersionX",  // the key is a prefix
-                      "StringFileInfo\\040704E4\\File Version",
-                      "StringFileInfo\\040704E\\FileVersion",      // a prefix of the table
-                      "StringFileInfo\\040904E4\\FileVersion",     // another table
-                      "StringFileInfo\\FileVersion",               // a level left out
-                      "StringFileInfo\\040704E4\\FileVersion\\x",  // below a text entry
-                      "VarFileInfo\\040704E4\\FileVersion", "Translation"),
-    [](const ::testing::TestParamInfo<const char*>& param) {
-      return "Path" + std::to_string(param.index);
-    });
+    ::testing::Values(SubBlock{"a prefix of the key", "StringFileInfo\\040704E4\\FileVersio"},
+                      SubBlock{"the key as a prefix", "StringFileInfo\\040704E4\\FileVersionX"},
+                      SubBlock{"the key with a blank", "StringFileInfo\\040704E4\\File Version"},
+                      SubBlock{"a prefix of the table", "StringFileInfo\\040704E\\FileVersion"},
+                      SubBlock{"another table", "StringFileInfo\\040904E4\\FileVersion"},
+                      SubBlock{"a level left out", "StringFileInfo\\FileVersion"},
+                      SubBlock{"below a text entry", "StringFileInfo\\040704E4\\FileVersion\\x"},
+                      SubBlock{"the table under VarFileInfo", "VarFileInfo\\040704E4\\FileVersion"},
+                      SubBlock{"Translation without VarFileInfo", "Translation"}),
+    tabwerk::test::NameFromWhat{});
 
 TEST(VersionInfoTexts, ComeInWindows1252WithAQuestionMarkForOtherCharacters) {
   const VersionInfo info(VersionFixture("code_page_texts"));
@@ -318,9 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"FileVersion storing no text",
                   [](std::string& b) { Put16(b, NodeOf(b, u"FileVersion") + 2, 0); }, true,
                   std::string()}),
-    [](const ::testing::TestParamInfo<Malformed>& param) {
-      return tabwerk::test::CaseName(param.param.what);
-    });
+    tabwerk::test::NameFromWhat{});
 
 }  // namespace
 }  // namespace platform

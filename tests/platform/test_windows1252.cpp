@@ -1,5 +1,4 @@
-// Windows-1252 to UTF-16, one character per byte, back to Windows-1252, and
-// UTF-16 to UTF-8.
+// Windows-1252 to UTF-16, one character per byte, and back to Windows-1252.
 
 #include "platform/windows1252.h"
 
@@ -7,6 +6,8 @@
 
 #include <ostream>
 #include <string>
+
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -88,54 +89,6 @@ TEST(Windows1252ToUtf16, ConvertsAMeasurementLine) {
             u"Temperatur °C, Größe µm, 5 €");
   EXPECT_EQ(Windows1252ToUtf16(""), u"");
 }
-
-struct Utf8Case {
-  std::u16string utf16;
-  std::string utf8;
-};
-
-void PrintTo(const Utf8Case& c, std::ostream* os) {
-  *os << "UTF-16";
-  for (const char16_t unit : c.utf16) *os << ' ' << std::hex << static_cast<unsigned>(unit);
-}
-
-class Utf16ToUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
-
-TEST_P(Utf16ToUtf8Test, Encodes) { EXPECT_EQ(Utf16ToUtf8(GetParam().utf16), GetParam().utf8); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, Utf16ToUtf8Test,
-    ::testing::Values(
-        Utf8Case{u"", ""}, Utf8Case{u"Kanal 1", "Kanal 1"},
-        Utf8Case{std::u16string(1, u'\0'), std::string(1, '\0')},
-        // Each length of sequence at its bounds.
-        Utf8Case{u"\u007F", "\x7F"}, Utf8Case{u"\u0080", "\xC2\x80"}, Utf8Case{u"ä", "\xC3\xA4"},
-        Utf8Case{u"\u07FF", "\xDF\xBF"}, Utf8Case{u"\u0800", "\xE0\xA0\x80"},
-        Utf8Case{u"€", "\xE2\x82\xAC"}, Utf8Case{u"\uD7FF", "\xED\x9F\xBF"},
-        Utf8Case{u"\uE000", "\xEE\x80\x80"}, Utf8Case{u"\uFFFF", "\xEF\xBF\xBF"},
-        // Surrogate pairs give one four-byte sequence.
-        Utf8Case{u"\U00010000", "\xF0\x90\x80\x80"}, Utf8Case{u"\U0001F600", "\xF0\x9F\x98\x80"},
-        Utf8Case{u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
-        Utf8Case{u"a\U0001F600b",
-                 "a\xF0\x9F\x98\x80"
-                 "b"},
-        // Unpaired surrogates become U+FFFD, each on its own.
-        Utf8Case{std::u16string{char16_t{0xD800}}, "\xEF\xBF\xBD"},
-        Utf8Case{std::u16string{char16_t{0xDBFF}}, "\xEF\xBF\xBD"},
-        Utf8Case{std::u16string{char16_t{0xDC00}}, "\xEF\xBF\xBD"},
-        Utf8Case{std::u16string{char16_t{0xDFFF}}, "\xEF\xBF\xBD"},
-        Utf8Case{std::u16string{char16_t{0xD83D}, u'a'},
-                 "\xEF\xBF\xBD"
-                 "a"},
-        Utf8Case{std::u16string{u'a', char16_t{0xDE00}}, "a\xEF\xBF\xBD"},
-        // A low surrogate before a high one is no pair.
-        Utf8Case{std::u16string{char16_t{0xDE00}, char16_t{0xD83D}}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        // Two high surrogates: the first is lone, the second pairs.
-        Utf8Case{std::u16string{char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}},
-                 "\xEF\xBF\xBD\xF0\x9F\x98\x80"}),
-    [](const ::testing::TestParamInfo<Utf8Case>& param) {
-      return "Case" + std::to_string(param.index);
-    });
 
 TEST(Utf16ToUtf8, RoundTripsTheWholeCodePageToItsUtf8Form) {
   // Every byte of the code page through UTF-16 to UTF-8 gives the same text

@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -20,21 +19,6 @@ std::string VersionFixture(std::string_view name) {
 }
 
 std::string ProgramFixtureBlock() { return ReadFileBytes(TABWERK_VERSION_PROGRAM_BLOCK); }
-
-std::string CaseName(std::string_view what) {
-  std::string name;
-  bool word_start = true;
-  for (const char c : what) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte)) {
-      name += word_start ? static_cast<char>(std::toupper(byte)) : c;
-      word_start = false;
-    } else {
-      word_start = true;
-    }
-  }
-  return name;
-}
 
 std::string ShellQuoted(std::string_view text) {
   std::string quoted = "'";

@@ -18,10 +18,6 @@ std::string VersionFixture(std::string_view name);
 // Returns the version block the build generated for the fixture "program".
 std::string ProgramFixtureBlock();
 
-// Returns the words of `what` as one test name: "cut to 4 bytes" gives
-// "CutTo4Bytes".
-std::string CaseName(std::string_view what);
-
 // Runs `command` in the shell and returns its standard output; throws
 // std::runtime_error when it exits with another status than 0.
 std::string RunCommand(const std::string& command);

@@ -33,6 +33,7 @@
 #include "spreadsheet/cells/workbook_content.h"
 #include "spreadsheet/xls/xls_file.h"
 #include "tests/conversion/recording_host.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"
 
@@ -188,7 +189,7 @@ Outcome Expected(const std::vector<Pass>& passes, std::size_t index) {
 TEST_F(FaultTest, EveryCellOperationOfARunFailsOnceAndTheProgramGoesOn) {
   std::vector<Pass> passes;
   fp::Arm(fp::Site::kCellOperation, {.observer = [&](const char* what) {
-            passes.push_back({what, engine.line_no()});
+            passes.push_back({what, engine.state().FLineNo});
           }});
   const std::string reference = Reference();
   ASSERT_EQ(Reference(), reference) << "the writer is not deterministic";
@@ -282,7 +283,7 @@ TEST_F(FaultTest, BothNumberFormatsRefusedIsASeriesErrorWithTheHint) {
     RunOverOldWorkbook();
     EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
     EXPECT_EQ(host.log, (Log{"", "Start ...", kDiscarded, kDateHint, "fertig."}));
-    EXPECT_TRUE(engine.date_fallback());
+    EXPECT_TRUE(engine.state().FDateFallback);
     ExpectOldWorkbookOnly();
     ExpectTheNextRunConverts(reference);
   }
@@ -343,14 +344,9 @@ TEST_F(FaultTest, FolderRefusingTheNewFileSavesNothing) {
     spreadsheet::WorkbookContent content;
     content.number_formats = &names;
     content.sheets.push_back({u"Tabelle1", &grid});
-    try {
-      spreadsheet::SaveXlsFile(content, Target());
-      ADD_FAILURE() << "saved";
-    } catch (const spreadsheet::Error& raised) {
-      const std::string message = raised.what();
-      EXPECT_NE(message.find(std::strerror(error)), std::string::npos) << message;
-      EXPECT_NE(message.find(Target()), std::string::npos) << message;
-    }
+    EXPECT_THROW_MESSAGE(
+        spreadsheet::SaveXlsFile(content, Target()), spreadsheet::Error,
+        "Datei \"" + Target() + "\" kann nicht gespeichert werden: " + std::strerror(error));
     ExpectOldWorkbookOnly();
     ExpectTheNextRunConverts(reference);
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "spreadsheet/cells/error.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/scoped_lang.h"
 
 namespace spreadsheet {
@@ -38,7 +39,6 @@ TEST(TExcelApplication, DefaultSettingsConnectOnlyOnRequestAndQuitOnDisconnect) 
   const TExcelApplication::Settings settings;
   EXPECT_FALSE(settings.auto_connect);
   EXPECT_TRUE(settings.auto_quit);
-  EXPECT_EQ(settings.connect_kind, ConnectKind::NewInstance);
 }
 
 TEST(TExcelApplication, ConnectsOnlyOnConnect) {
@@ -107,12 +107,8 @@ TEST(TExcelApplication, FactoryFailureMakesConnectThrowItsMessageAndStayUnconnec
     ++attempts;
     throw Error("Die Tabellenkalkulation kann nicht gestartet werden.");
   });
-  try {
-    excel.Connect();
-    FAIL() << "connected";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "Die Tabellenkalkulation kann nicht gestartet werden.");
-  }
+  EXPECT_THROW_MESSAGE(excel.Connect(), Error,
+                       "Die Tabellenkalkulation kann nicht gestartet werden.");
   EXPECT_FALSE(excel.connected());
   EXPECT_THROW(excel.application(), Error);
   // Every Connect tries again.
@@ -160,7 +156,7 @@ TEST(StartApplication, SpeaksTheLanguageOfTheUserDefaultLocale) {
 }
 
 TEST(TExcelWorkbook, IsUnboundUntilConnectTo) {
-  TExcelWorkbook component{TExcelWorkbook::Settings{}};
+  TExcelWorkbook component;
   EXPECT_FALSE(component.connected());
   EXPECT_THROW(component.workbook(), Error);
 }
@@ -169,7 +165,7 @@ TEST(TExcelWorkbook, ConnectToBindsAndRebindsToAnotherWorkbook) {
   Application app(kGerman);
   Workbook& first = app.AddWorkbook(kGerman);
   Workbook& second = app.AddWorkbook(kGerman);
-  TExcelWorkbook component{TExcelWorkbook::Settings{}};
+  TExcelWorkbook component;
   component.ConnectTo(first);
   EXPECT_TRUE(component.connected());
   EXPECT_EQ(&component.workbook(), &first);
@@ -185,10 +181,9 @@ TEST(TExcelWorkbook, BindsToTheWorkbookOfAConnectedApplication) {
   TExcelApplication excel(Settings(), CountingFactory{&started});
   excel.Connect();
   Workbook& book = excel.application().AddWorkbook(kGerman);
-  TExcelWorkbook component{TExcelWorkbook::Settings{}};
+  TExcelWorkbook component;
   component.ConnectTo(excel.application().ActiveWorkbook());
   EXPECT_EQ(&component.workbook(), &book);
-  EXPECT_EQ(&component.workbook().application(), &excel.application());
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
-
-#include "spreadsheet/cells/error.h"
 
 namespace spreadsheet {
 namespace {
@@ -21,8 +20,18 @@ struct Accepted {
 
 void PrintTo(const Accepted& c, std::ostream* os) { *os << '"' << c.code << '"'; }
 
-std::string CaseName(const ::testing::TestParamInfo<Accepted>& param) {
-  return "Case" + std::to_string(param.index);
+// Names a row after its code, each run of separators an underscore:
+// "dd/mm/yyyy hh:mm" gives "dd_mm_yyyy_hh_mm".
+std::string CodeName(const ::testing::TestParamInfo<Accepted>& param) {
+  std::string name;
+  for (const char* c = param.param.code; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) {
+      name += *c;
+    } else if (name.empty() || name.back() != '_') {
+      name += '_';
+    }
+  }
+  return name;
 }
 
 // Codes in English: accepted whatever the application's language.
@@ -30,7 +39,6 @@ class EnglishCode : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(EnglishCode, IsStoredAlikeInEnglishAndGerman) {
   for (const Language language : {Language::English, Language::German}) {
-    EXPECT_EQ(TranslateNumberFormat(GetParam().code, language), GetParam().stored);
     EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, language), GetParam().stored);
   }
 }
@@ -44,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"HH:MM:SS", "hh:mm:ss"}, Accepted{"h:m:s", "h:m:s"},
                       Accepted{"ddd dd.mmm yyyy", "DDD DD.MMM YYYY"},
                       Accepted{"dddd mmmm yyyy", "DDDD MMMM YYYY"}),
-    CaseName);
+    CodeName);
 
 // "m" is the minute right after an hour or right before a second, and the
 // month everywhere else; separators between them do not matter.
@@ -58,15 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"yyyy mm ss", "YYYY mm ss"}, Accepted{"hh yyyy mm", "hh YYYY MM"},
                       // Three or more m are always the month.
                       Accepted{"hh:mmm", "hh:MMM"}, Accepted{"mmmm:ss", "MMMM:ss"}),
-    CaseName);
+    CodeName);
 
 // Codes in German: accepted only when the application speaks German.
 class GermanCode : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(GermanCode, IsTranslatedInGermanAndRefusedInEnglish) {
-  EXPECT_EQ(TranslateNumberFormat(GetParam().code, Language::German), GetParam().stored);
   EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::German), GetParam().stored);
-  EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::English), Error);
   EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::English), std::nullopt);
 }
 
@@ -78,9 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Accepted{"JJJJ-MM-TT", "YYYY-MM-DD"}, Accepted{"T.M.JJ", "D.M.YY"},
                       Accepted{"MM.JJJJ", "MM.YYYY"}, Accepted{"TTTT MMMM JJJJ", "DDDD MMMM YYYY"},
                       Accepted{"TT.MM.JJJJ hh:mm", "DD.MM.YYYY hh:mm"}),
-    CaseName);
+    CodeName);
 
 struct Refused {
+  const char* name;
   const char* code;
   bool in_english;
   bool in_german;
@@ -90,13 +97,11 @@ void PrintTo(const Refused& c, std::ostream* os) { *os << '"' << c.code << '"'; 
 
 class RefusedCode : public ::testing::TestWithParam<Refused> {};
 
-TEST_P(RefusedCode, RaisesErrorOrGivesNothing) {
+TEST_P(RefusedCode, GivesNothing) {
   if (GetParam().in_english) {
-    EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::English), Error);
     EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::English), std::nullopt);
   }
   if (GetParam().in_german) {
-    EXPECT_THROW(TranslateNumberFormat(GetParam().code, Language::German), Error);
     EXPECT_EQ(TryTranslateNumberFormat(GetParam().code, Language::German), std::nullopt);
   }
 }
@@ -105,35 +110,33 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, RefusedCode,
     ::testing::Values(
         // No date or time at all.
-        Refused{"", true, true}, Refused{"General", true, true}, Refused{"Standard", true, true},
-        Refused{"0.00", true, true}, Refused{"0", true, true}, Refused{"#,##0", true, true},
-        Refused{"@", true, true}, Refused{"..", true, true}, Refused{" ", true, true},
-        Refused{":/-", true, true},
+        Refused{"Empty", "", true, true}, Refused{"General", "General", true, true},
+        Refused{"Standard", "Standard", true, true}, Refused{"Decimals", "0.00", true, true},
+        Refused{"Zero", "0", true, true}, Refused{"Thousands", "#,##0", true, true},
+        Refused{"TextFormat", "@", true, true}, Refused{"SeparatorsOnly", "..", true, true},
+        Refused{"BlankOnly", " ", true, true}, Refused{"OtherSeparatorsOnly", ":/-", true, true},
         // German codes in English.
-        Refused{"TT.MM.JJJJ", true, false}, Refused{"JJJJ", true, false},
+        Refused{"GermanDate", "TT.MM.JJJJ", true, false},
+        Refused{"GermanYear", "JJJJ", true, false},
         // Letters no code knows.
-        Refused{"dd.mm.yyyy x", true, true}, Refused{"qq", true, true},
-        Refused{"dd.mm.yyyy AM/PM", true, true}, Refused{"ee.mm.yyyy", true, true},
+        Refused{"UnknownLetterAfterADate", "dd.mm.yyyy x", true, true},
+        Refused{"UnknownLetters", "qq", true, true},
+        Refused{"AmPm", "dd.mm.yyyy AM/PM", true, true},
+        Refused{"UnknownDayLetter", "ee.mm.yyyy", true, true},
         // The two languages mixed in one code.
-        Refused{"TT.MM.yyyy", true, true}, Refused{"dd.mm.JJJJ", true, true},
+        Refused{"GermanDayEnglishYear", "TT.MM.yyyy", true, true},
+        Refused{"EnglishDayGermanYear", "dd.mm.JJJJ", true, true},
         // Runs longer than any code of their unit.
-        Refused{"hhh", true, true}, Refused{"sss", true, true}, Refused{"ddddd", true, true},
-        Refused{"mmmmmm", true, true}, Refused{"yyyyy", true, true},
-        Refused{"hh:mm:sss", true, true}, Refused{"TTTTT", false, true},
-        Refused{"JJJJJ", false, true}, Refused{"HHH", true, true}),
-    [](const ::testing::TestParamInfo<Refused>& param) {
-      return "Case" + std::to_string(param.index);
-    });
-
-TEST(RefusedCodeError, CarriesTheApplicationsMessage) {
-  try {
-    TranslateNumberFormat("0.00", Language::German);
-    FAIL() << "accepted";
-  } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), kNumberFormatRefused);
-    EXPECT_NE(std::string(error.what()).find("NumberFormat"), std::string::npos) << error.what();
-  }
-}
+        Refused{"ThreeHourLetters", "hhh", true, true},
+        Refused{"ThreeSecondLetters", "sss", true, true},
+        Refused{"FiveDayLetters", "ddddd", true, true},
+        Refused{"SixMonthLetters", "mmmmmm", true, true},
+        Refused{"FiveYearLetters", "yyyyy", true, true},
+        Refused{"ThreeSecondLettersInATime", "hh:mm:sss", true, true},
+        Refused{"FiveGermanDayLetters", "TTTTT", false, true},
+        Refused{"FiveGermanYearLetters", "JJJJJ", false, true},
+        Refused{"ThreeUpperHourLetters", "HHH", true, true}),
+    [](const ::testing::TestParamInfo<Refused>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace spreadsheet

@@ -7,13 +7,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iomanip>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 
-#include "platform/windows1252.h"
+#include "platform/utf8.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet {
@@ -27,8 +30,6 @@ constexpr Lcid kEnglish = 0x0409;
 constexpr std::int32_t kLastRow = static_cast<std::int32_t>(kMaxRows);
 constexpr std::int32_t kLastColumn = static_cast<std::int32_t>(kMaxColumns);
 
-std::string Utf8Name(const std::u16string& name) { return platform::Utf16ToUtf8(name); }
-
 // ---- Application ----
 
 struct LanguageCase {
@@ -36,7 +37,14 @@ struct LanguageCase {
   Language language;
 };
 
-void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "0x" << std::hex << c.lcid; }
+// "Lcid0C07" for 0x0C07: a row named after its locale id.
+std::string LcidName(Lcid lcid) {
+  std::ostringstream name;
+  name << "Lcid" << std::hex << std::uppercase << std::setw(4) << std::setfill('0') << lcid;
+  return name.str();
+}
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << LcidName(c.lcid); }
 
 class ApplicationLanguage : public ::testing::TestWithParam<LanguageCase> {};
 
@@ -55,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(LocaleIds, ApplicationLanguage,
                                            LanguageCase{0x040C, Language::English},
                                            LanguageCase{0x0000, Language::English}),
                          [](const ::testing::TestParamInfo<LanguageCase>& param) {
-                           return "Case" + std::to_string(param.index);
+                           return LcidName(param.param.lcid);
                          });
 
 TEST(Application, StartsWithoutWorkbooks) {
@@ -74,7 +82,6 @@ TEST(Application, NewestWorkbookIsActive) {
   EXPECT_NE(&first, &second);
   EXPECT_EQ(&app.ActiveWorkbook(), &second);
   EXPECT_EQ(&app.ActiveSheet(), &second.ActiveSheet(kGerman));
-  EXPECT_EQ(&second.application(), &app);
 }
 
 TEST(Application, QuitDropsEveryWorkbook) {
@@ -98,7 +105,7 @@ struct SheetNames {
   const char* names[3];
 };
 
-void PrintTo(const SheetNames& c, std::ostream* os) { *os << "0x" << std::hex << c.lcid; }
+void PrintTo(const SheetNames& c, std::ostream* os) { *os << LcidName(c.lcid); }
 
 class WorkbookSheets : public ::testing::TestWithParam<SheetNames> {};
 
@@ -109,15 +116,15 @@ TEST_P(WorkbookSheets, DeletingTheActiveSheetActivatesTheNextAndTheLastCannotGo)
   EXPECT_FALSE(book.saved());
 
   Worksheet& first = book.ActiveSheet(GetParam().lcid);
-  EXPECT_EQ(Utf8Name(first.name()), GetParam().names[0]);
+  EXPECT_EQ(platform::Utf16ToUtf8(first.name()), GetParam().names[0]);
   first.Delete(GetParam().lcid);
   EXPECT_EQ(book.SheetsCount(), 2);
   Worksheet& second = book.ActiveSheet(GetParam().lcid);
-  EXPECT_EQ(Utf8Name(second.name()), GetParam().names[1]);
+  EXPECT_EQ(platform::Utf16ToUtf8(second.name()), GetParam().names[1]);
   second.Delete(GetParam().lcid);
   EXPECT_EQ(book.SheetsCount(), 1);
   Worksheet& third = book.ActiveSheet(GetParam().lcid);
-  EXPECT_EQ(Utf8Name(third.name()), GetParam().names[2]);
+  EXPECT_EQ(platform::Utf16ToUtf8(third.name()), GetParam().names[2]);
 
   third.Cells().Item(1, 1).SetValue(3);
   EXPECT_THROW(third.Delete(GetParam().lcid), Error);
@@ -131,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, WorkbookSheets,
                                            SheetNames{0x0C07, {"Tabelle1", "Tabelle2", "Tabelle3"}},
                                            SheetNames{0x0409, {"Sheet1", "Sheet2", "Sheet3"}}),
                          [](const ::testing::TestParamInfo<SheetNames>& param) {
-                           return "Lcid" + std::to_string(param.param.lcid);
+                           return LcidName(param.param.lcid);
                          });
 
 TEST(WorkbookSheets, SheetsOfTwoWorkbooksAreSeparate) {
@@ -140,7 +147,7 @@ TEST(WorkbookSheets, SheetsOfTwoWorkbooksAreSeparate) {
   Worksheet& b = app.AddWorkbook(kGerman).ActiveSheet(kGerman);
   a.Cells().Item(1, 1).SetValue(1);
   EXPECT_TRUE(b.Cells().Item(1, 1).Value().IsEmpty());
-  EXPECT_EQ(Utf8Name(b.name()), "Tabelle1");
+  EXPECT_EQ(platform::Utf16ToUtf8(b.name()), "Tabelle1");
 }
 
 // A German application with one workbook; most tests work on its active
@@ -157,15 +164,14 @@ class SheetTest : public ::testing::Test {
 // ---- Addressing ----
 
 struct Address {
+  const char* name;
   std::int32_t row;
   std::int32_t column;
 };
 
-void PrintTo(const Address& a, std::ostream* os) { *os << '(' << a.row << ", " << a.column << ')'; }
+void PrintTo(const Address& a, std::ostream* os) { *os << a.name; }
 
-std::string AddressName(const ::testing::TestParamInfo<Address>& param) {
-  return "Case" + std::to_string(param.index);
-}
+std::string AddressName(const ::testing::TestParamInfo<Address>& param) { return param.param.name; }
 
 class ItemInside : public SheetTest, public ::testing::WithParamInterface<Address> {};
 
@@ -182,9 +188,11 @@ TEST_P(ItemInside, AddressesTheCellAndStoresThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SheetCorners, ItemInside,
-                         ::testing::Values(Address{1, 1}, Address{kLastRow, 1},
-                                           Address{1, kLastColumn}, Address{kLastRow, kLastColumn},
-                                           Address{2, 3}),
+                         ::testing::Values(Address{"TopLeft", 1, 1},
+                                           Address{"BottomLeft", kLastRow, 1},
+                                           Address{"TopRight", 1, kLastColumn},
+                                           Address{"BottomRight", kLastRow, kLastColumn},
+                                           Address{"Inside", 2, 3}),
                          AddressName);
 
 class ItemOutside : public SheetTest, public ::testing::WithParamInterface<Address> {};
@@ -197,14 +205,17 @@ TEST_P(ItemOutside, RaisesErrorAndStoresNothing) {
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
 
-INSTANTIATE_TEST_SUITE_P(BeyondTheSheet, ItemOutside,
-                         ::testing::Values(Address{0, 1}, Address{-1, 1}, Address{kLastRow + 1, 1},
-                                           Address{1, 0}, Address{1, -1},
-                                           Address{1, kLastColumn + 1}, Address{0, 0},
-                                           Address{kLastRow + 1, kLastColumn + 1},
-                                           Address{kIntMax, 1}, Address{kIntMin, 1},
-                                           Address{1, kIntMax}, Address{1, kIntMin}),
-                         AddressName);
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheSheet, ItemOutside,
+    ::testing::Values(Address{"RowZero", 0, 1}, Address{"RowNegative", -1, 1},
+                      Address{"RowBelowTheSheet", kLastRow + 1, 1}, Address{"ColumnZero", 1, 0},
+                      Address{"ColumnNegative", 1, -1},
+                      Address{"ColumnRightOfTheSheet", 1, kLastColumn + 1},
+                      Address{"BothZero", 0, 0},
+                      Address{"BothBeyond", kLastRow + 1, kLastColumn + 1},
+                      Address{"LargestRow", kIntMax, 1}, Address{"SmallestRow", kIntMin, 1},
+                      Address{"LargestColumn", 1, kIntMax}, Address{"SmallestColumn", 1, kIntMin}),
+    AddressName);
 
 TEST_F(SheetTest, ItemCountsFromTheRangesTopLeftCell) {
   const Range origin = At(3, 4);
@@ -371,7 +382,15 @@ TEST_F(SheetTest, CodesOfTheSameStoredFormShareOneFormat) {
   EXPECT_NE(FormatAt(sheet, 1, 5), date);
 }
 
-class RefusedNumberFormat : public SheetTest, public ::testing::WithParamInterface<const char*> {};
+struct RefusedFormat {
+  const char* name;
+  const char* code;
+};
+
+void PrintTo(const RefusedFormat& c, std::ostream* os) { *os << '"' << c.code << '"'; }
+
+class RefusedNumberFormat : public SheetTest,
+                            public ::testing::WithParamInterface<RefusedFormat> {};
 
 TEST_P(RefusedNumberFormat, RaisesErrorAndLeavesTheCellAsItWas) {
   At(1, 1).SetValue(DateTime{40249.4375});
@@ -379,18 +398,13 @@ TEST_P(RefusedNumberFormat, RaisesErrorAndLeavesTheCellAsItWas) {
   const FormatId before = FormatAt(sheet, 1, 1);
   // Refused every time: a refusal is not remembered as an acceptance.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      At(1, 1).SetNumberFormat(GetParam());
-      ADD_FAILURE() << "accepted";
-    } catch (const Error& error) {
-      EXPECT_STREQ(error.what(), kNumberFormatRefused);
-    }
+    EXPECT_THROW_MESSAGE(At(1, 1).SetNumberFormat(GetParam().code), Error, kNumberFormatRefused);
     EXPECT_EQ(FormatAt(sheet, 1, 1), before);
     EXPECT_EQ(At(1, 1).Value().kind, CellKind::DateTime);
     EXPECT_EQ(At(1, 1).Value().date_time, 40249.4375);
   }
   // On a cell never written, nothing is created.
-  EXPECT_THROW(At(5, 5).SetNumberFormat(GetParam()), Error);
+  EXPECT_THROW(At(5, 5).SetNumberFormat(GetParam().code), Error);
   EXPECT_EQ(sheet.grid().Find(4, 4), nullptr);
 }
 
@@ -398,20 +412,25 @@ TEST_P(RefusedNumberFormat, TrySetAnswersFalseAndLeavesTheCellAsItWas) {
   At(1, 1).SetValue(7);
   At(1, 1).SetNumberFormat("hh:mm");
   const FormatId before = FormatAt(sheet, 1, 1);
-  EXPECT_FALSE(At(1, 1).TrySetNumberFormat(GetParam()));
-  EXPECT_FALSE(At(1, 1).TrySetNumberFormat(GetParam()));
+  EXPECT_FALSE(At(1, 1).TrySetNumberFormat(GetParam().code));
+  EXPECT_FALSE(At(1, 1).TrySetNumberFormat(GetParam().code));
   EXPECT_EQ(FormatAt(sheet, 1, 1), before);
   EXPECT_EQ(At(1, 1).Value().integer, 7);
-  EXPECT_FALSE(At(5, 5).TrySetNumberFormat(GetParam()));
+  EXPECT_FALSE(At(5, 5).TrySetNumberFormat(GetParam().code));
   EXPECT_EQ(sheet.grid().Find(4, 4), nullptr);
   // After the refusals, SetNumberFormat still raises.
-  EXPECT_THROW(At(1, 1).SetNumberFormat(GetParam()), Error);
+  EXPECT_THROW(At(1, 1).SetNumberFormat(GetParam().code), Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, RefusedNumberFormat,
-                         ::testing::Values("", "General", "Standard", "0.00", "hhh", "TT.MM.yyyy"),
-                         [](const ::testing::TestParamInfo<const char*>& param) {
-                           return "Case" + std::to_string(param.index);
+                         ::testing::Values(RefusedFormat{"Empty", ""},
+                                           RefusedFormat{"General", "General"},
+                                           RefusedFormat{"Standard", "Standard"},
+                                           RefusedFormat{"Decimals", "0.00"},
+                                           RefusedFormat{"ThreeHourLetters", "hhh"},
+                                           RefusedFormat{"LanguagesMixed", "TT.MM.yyyy"}),
+                         [](const ::testing::TestParamInfo<RefusedFormat>& param) {
+                           return std::string(param.param.name);
                          });
 
 TEST(EnglishNumberFormat, GermanCodeIsRefusedAndEnglishAccepted) {
@@ -532,20 +551,33 @@ TEST_F(SheetTest, SaveAsWritesAnExcel97FileAndMarksTheBookSaved) {
   EXPECT_EQ(bytes.substr(0, 8), std::string(kCompoundDocumentSignature, 8));
 }
 
-class OtherFileFormat : public SheetTest, public ::testing::WithParamInterface<int> {};
+struct FileFormat {
+  const char* name;
+  int number;
+};
+
+void PrintTo(const FileFormat& f, std::ostream* os) { *os << f.name << " (" << f.number << ')'; }
+
+class OtherFileFormat : public SheetTest, public ::testing::WithParamInterface<FileFormat> {};
 
 TEST_P(OtherFileFormat, IsRefusedAndWritesNothing) {
   const TempDir dir;
   At(1, 1).SetValue(1);
-  EXPECT_THROW(book.SaveAs(SaveArguments(dir.File("messung.xls"), GetParam()), kGerman), Error);
+  EXPECT_THROW(book.SaveAs(SaveArguments(dir.File("messung.xls"), GetParam().number), kGerman),
+               Error);
   EXPECT_EQ(dir.Listing(), "");
   EXPECT_FALSE(book.saved());
 }
 
 // 51 and 56 are the later workbook formats, 6 is CSV.
-INSTANTIATE_TEST_SUITE_P(FileFormats, OtherFileFormat, ::testing::Values(0, 6, 51, 56, -4142, 4143),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                           return "Case" + std::to_string(param.index);
+INSTANTIATE_TEST_SUITE_P(FileFormats, OtherFileFormat,
+                         ::testing::Values(FileFormat{"Zero", 0}, FileFormat{"Csv", 6},
+                                           FileFormat{"OpenXmlWorkbook", 51},
+                                           FileFormat{"BinaryWorkbook", 56},
+                                           FileFormat{"OneAboveExcel97", -4142},
+                                           FileFormat{"Excel97WithoutItsMinus", 4143}),
+                         [](const ::testing::TestParamInfo<FileFormat>& param) {
+                           return std::string(param.param.name);
                          });
 
 TEST_F(SheetTest, FailedSaveLeavesTheBookUnsaved) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/little_endian.h"
 #include "platform/version_block.h"
 
 namespace version_tool {
@@ -30,24 +31,23 @@ class BlockWriter {
   void EndNode(std::size_t begin) {
     const std::size_t length = bytes_.size() - begin;
     if (length > kMaxBlockSize) throw std::length_error("the version block passes 64 KiB");
-    bytes_[begin] = static_cast<char>(length & 0xFF);
-    bytes_[begin + 1] = static_cast<char>(length >> 8);
+    platform::StoreLittleEndian(bytes_.data() + begin, static_cast<std::uint16_t>(length));
   }
 
-  void U16(std::uint16_t value) {
-    bytes_ += static_cast<char>(value & 0xFF);
-    bytes_ += static_cast<char>(value >> 8);
-  }
-
-  void U32(std::uint32_t value) {
-    U16(static_cast<std::uint16_t>(value & 0xFFFF));
-    U16(static_cast<std::uint16_t>(value >> 16));
-  }
+  void U16(std::uint16_t value) { Append(value); }
+  void U32(std::uint32_t value) { Append(value); }
 
   std::string Take() { return std::move(bytes_); }
 
  private:
   void Pad() { bytes_.resize(AlignToDword(bytes_.size()), '\0'); }
+
+  template <class Unsigned>
+  void Append(Unsigned value) {
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + sizeof value);
+    platform::StoreLittleEndian(bytes_.data() + at, value);
+  }
 
   std::string bytes_;
 };

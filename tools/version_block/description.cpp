@@ -4,6 +4,8 @@
 #include <limits>
 #include <map>
 
+#include "platform/utf8.h"
+
 namespace version_tool {
 namespace {
 
@@ -59,29 +61,9 @@ class LineReader {
   }
 
   std::u16string Utf16(std::string_view utf8) const {
-    std::u16string text;
-    for (std::size_t i = 0; i < utf8.size();) {
-      const auto lead = static_cast<unsigned char>(utf8[i]);
-      const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-      char32_t cp = length == 1 ? char32_t{lead} : char32_t{lead} & (0x3Fu >> (length - 1));
-      if ((lead >= 0x80 && lead < 0xC2) || lead > 0xF4 || i + length > utf8.size())
-        Fail("the text is not UTF-8");
-      for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(utf8[i + k]);
-        if ((next & 0xC0) != 0x80) Fail("the text is not UTF-8");
-        cp = cp << 6 | (next & 0x3Fu);
-      }
-      constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        Fail("the text is not UTF-8");
-      if (cp >= 0x10000) {
-        text += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        text += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      } else {
-        text += static_cast<char16_t>(cp);
-      }
-      i += length;
-    }
+    bool well_formed = false;
+    std::u16string text = platform::Utf8ToUtf16(utf8, &well_formed);
+    if (!well_formed) Fail("the text is not UTF-8");
     return text;
   }
 

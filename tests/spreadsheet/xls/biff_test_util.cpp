@@ -1,7 +1,9 @@
 #include "tests/spreadsheet/xls/biff_test_util.h"
 
 #include <cstdio>
-#include <stdexcept>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 namespace tabwerk::test {
 
@@ -21,26 +23,10 @@ std::vector<std::uint8_t> Capture(const std::function<void(spreadsheet::xls::Byt
   return sink.bytes();
 }
 
-std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
-
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return Le16(bytes, offset) | static_cast<std::uint32_t>(Le16(bytes, offset + 2)) << 16;
-}
-
 std::vector<BiffRecord> ParseSubstream(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  constexpr std::uint16_t kEof = 0x000A;
-  std::vector<BiffRecord> records;
-  while (offset + 4 <= bytes.size()) {
-    const std::uint16_t id = Le16(bytes, offset);
-    const std::size_t size = Le16(bytes, offset + 2);
-    if (offset + 4 + size > bytes.size()) throw std::runtime_error("record runs past the end");
-    records.push_back({offset, id, bytes.subspan(offset + 4, size)});
-    offset += 4 + size;
-    if (id == kEof) break;
-  }
-  return records;
+  xls_check::RecordList read = xls_check::ReadRecords(bytes, offset);
+  for (const std::string& problem : read.problems) ADD_FAILURE() << problem;
+  return std::move(read.records);
 }
 
 std::string RecordIds(const std::vector<BiffRecord>& records) {

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers for the Excel 97 writer: bytes as spaced hex text, and the
-// records of a written substream taken apart again.
+// records of a written substream taken apart again by the structural
+// check's reader.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "spreadsheet/cells/cell_grid.h"
 #include "spreadsheet/cells/workbook_content.h"
 #include "spreadsheet/xls/byte_sink.h"
+#include "structure_checks/check_support.h"
+#include "structure_checks/xls_structure_check.h"
 
 namespace tabwerk::test {
 
@@ -51,21 +54,25 @@ std::string Hex(std::span<const std::uint8_t> bytes);
 // What a writer puts into a sink, kept in memory.
 std::vector<std::uint8_t> Capture(const std::function<void(spreadsheet::xls::ByteSink&)>& write);
 
-// Reads a little-endian value at `offset`.
-std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t offset);
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t offset);
+// Little-endian values at an offset, read as the structural check reads
+// them (the caller keeps them within bounds).
+using xls_check::detail::Le16;
+using xls_check::detail::Le32;
 
-struct BiffRecord {
-  std::size_t offset;  // of the record header in the bytes parsed
-  std::uint16_t id;
-  std::span<const std::uint8_t> data;
-};
+using xls_check::BiffRecord;
 
 // The records from `offset` on, up to and including the first EOF (or the
-// end of the bytes).
+// end of the bytes), read by the structural check's reader; what it cannot
+// read fails the test.
 std::vector<BiffRecord> ParseSubstream(std::span<const std::uint8_t> bytes, std::size_t offset = 0);
 
-// Names a parameterised test case after the `name` field of its parameter.
+// The message of a file the writer cannot store.
+inline std::string FileErrorText(const std::string& path, const char* reason) {
+  return "Datei \"" + path + "\" kann nicht gespeichert werden: " + reason;
+}
+
+// Names a parameterised test case after the `name` field of its parameter
+// (each case type has a PrintTo that prints that name, too).
 struct CaseName {
   template <class Info>
   std::string operator()(const Info& test_case) const {

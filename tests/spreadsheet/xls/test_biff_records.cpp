@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "structure_checks/xls_structure_check.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 
 namespace spreadsheet::xls {
@@ -21,6 +23,7 @@ struct RecordCase {
   std::function<void(ByteSink&)> write;
   const char* hex;
 };
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsRecords : public testing::TestWithParam<RecordCase> {};
 
@@ -97,10 +100,12 @@ TEST(XlsRecordSizes, MatchTheEncoders) {
 }
 
 struct RkCase {
+  const char* name;
   std::int32_t value;
   bool fits;
   std::uint32_t rk;  // when it fits
 };
+void PrintTo(const RkCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsRk : public testing::TestWithParam<RkCase> {};
 
@@ -115,47 +120,28 @@ TEST_P(XlsRk, HoldsExactlyThe30BitIntegers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, XlsRk,
-                         testing::Values(RkCase{0, true, 0x00000002}, RkCase{1, true, 0x00000006},
-                                         RkCase{-1, true, 0xFFFFFFFE},
-                                         RkCase{536870911, true, 0x7FFFFFFE},
-                                         RkCase{-536870912, true, 0x80000002},
-                                         RkCase{536870912, false, 0}, RkCase{-536870913, false, 0},
-                                         RkCase{2147483647, false, 0},
-                                         RkCase{-2147483647 - 1, false, 0}));
+                         testing::Values(RkCase{"Zero", 0, true, 0x00000002},
+                                         RkCase{"One", 1, true, 0x00000006},
+                                         RkCase{"MinusOne", -1, true, 0xFFFFFFFE},
+                                         RkCase{"Largest30Bit", 536870911, true, 0x7FFFFFFE},
+                                         RkCase{"Smallest30Bit", -536870912, true, 0x80000002},
+                                         RkCase{"JustOver30Bit", 536870912, false, 0},
+                                         RkCase{"JustUnder30Bit", -536870913, false, 0},
+                                         RkCase{"Int32Max", 2147483647, false, 0},
+                                         RkCase{"Int32Min", -2147483647 - 1, false, 0}),
+                         tabwerk::test::CaseName{});
 
 // --- The shared string table -------------------------------------------
 
 std::u16string Repeat(char16_t c, std::size_t count) { return std::u16string(count, c); }
 
-// The strings back from SST + CONTINUE records, honouring each piece's own
-// option byte: proves the pieces join up to what went in.
+// The strings back from SST + CONTINUE records, by the structural check's
+// reader, which honours each piece's own option byte: proves the pieces
+// join up to what went in.
 std::vector<std::u16string> ReadSst(const std::vector<tabwerk::test::BiffRecord>& records) {
-  std::vector<std::u16string> strings;
-  const std::uint32_t unique = tabwerk::test::Le32(records.at(0).data, 4);
-  std::size_t record = 0;
-  std::size_t at = 8;
-  const auto next_byte = [&]() -> std::uint8_t {
-    if (at == records.at(record).data.size()) {
-      ++record;
-      at = 0;
-    }
-    return records.at(record).data[at++];
-  };
-  for (std::uint32_t i = 0; i < unique; ++i) {
-    const std::uint16_t length = static_cast<std::uint16_t>(next_byte() | next_byte() << 8);
-    bool wide = next_byte() & 1;
-    std::u16string text;
-    while (text.size() < length) {
-      if (at == records.at(record).data.size()) {
-        ++record;
-        at = 0;
-        wide = next_byte() & 1;  // each continued piece has its own option byte
-      }
-      text.push_back(wide ? static_cast<char16_t>(next_byte() | next_byte() << 8) : next_byte());
-    }
-    strings.push_back(text);
-  }
-  return strings;
+  tabwerk::xls_check::SharedStrings table = tabwerk::xls_check::ReadSharedStrings(records);
+  for (const std::string& problem : table.problems) ADD_FAILURE() << problem;
+  return std::move(table.strings);
 }
 
 struct SstCase {
@@ -164,6 +150,7 @@ struct SstCase {
   std::vector<std::size_t> record_sizes;  // SST, then the CONTINUE records
   const char* last_record_start;          // hex of the last record's first bytes
 };
+void PrintTo(const SstCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsSst : public testing::TestWithParam<SstCase> {};
 

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "spreadsheet/cells/error.h"
+#include "tests/spreadsheet/xls/biff_test_util.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet::xls {
@@ -91,14 +93,8 @@ TEST(XlsByteSink, FileSinkReportsTheSystemMessageAndPath) {
   FileDescriptorSink sink(fd, "/ziel/messung.xls", 16);
   const auto bytes = Pattern(10, 0);
   sink.Write(bytes.data(), bytes.size());
-  try {
-    sink.Flush();
-    ADD_FAILURE() << "a full device took the bytes";
-  } catch (const Error& error) {
-    EXPECT_NE(std::string(error.what()).find(std::strerror(ENOSPC)), std::string::npos)
-        << error.what();
-    EXPECT_NE(std::string(error.what()).find("/ziel/messung.xls"), std::string::npos);
-  }
+  EXPECT_THROW_MESSAGE(sink.Flush(), Error,
+                       tabwerk::test::FileErrorText("/ziel/messung.xls", std::strerror(ENOSPC)));
   ::close(fd);
 }
 
@@ -155,18 +151,21 @@ TEST_P(XlsFailingSink, PassesOnExactlyTheBytesBeforeTheFailure) {
   FailingSink failing(inner, limit);
   const auto bytes = Pattern(4, 0);
   std::uint64_t accepted = 0;
-  try {
+  const auto write_all = [&] {
     for (int i = 0; i < 5; ++i) {
       failing.Write(bytes.data(), bytes.size());
       accepted += bytes.size();
     }
-  } catch (const Error&) {
-  }
+  };
+  EXPECT_THROW_MESSAGE(write_all(), Error, "Schreiben abgebrochen (Testfehler)");
   EXPECT_EQ(inner.bytes().size(), limit);
   EXPECT_EQ(accepted, limit / 4 * 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, XlsFailingSink, testing::Values(0, 3, 4, 10, 19));
+INSTANTIATE_TEST_SUITE_P(Limits, XlsFailingSink, testing::Values(0, 3, 4, 10, 19),
+                         [](const testing::TestParamInfo<std::uint64_t>& limit) {
+                           return "After" + std::to_string(limit.param) + "Bytes";
+                         });
 
 }  // namespace
 }  // namespace spreadsheet::xls

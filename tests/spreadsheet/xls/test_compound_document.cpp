@@ -5,21 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
-#include <stdexcept>
 #include <vector>
 
 #include "spreadsheet/cells/error.h"
+#include "structure_checks/compound_document_check.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 
 namespace spreadsheet::xls {
 namespace {
 
 using tabwerk::test::Hex;
-using tabwerk::test::Le32;
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 
 // A stream whose every byte depends on its position, so that a misplaced
 // sector shows.
@@ -45,45 +43,6 @@ Bytes Document(std::uint64_t stream_size) {
 
 std::span<const std::uint8_t> SectorAt(const Bytes& file, std::uint32_t id) {
   return std::span<const std::uint8_t>(file).subspan(512 + std::size_t{id} * 512, 512);
-}
-
-// Reads the document as a reader would: FAT sector ids from the header and
-// the DIFAT chain, the FAT, the directory, then the stream's chain.
-struct ReadBack {
-  std::vector<std::uint32_t> fat_sector_ids;
-  std::vector<std::uint32_t> difat_sector_ids;
-  std::vector<std::uint32_t> fat;
-  Bytes stream;
-};
-
-ReadBack Read(const Bytes& file) {
-  ReadBack result;
-  const std::span<const std::uint8_t> header(file.data(), 512);
-  const std::uint32_t fat_count = Le32(header, 0x2C);
-  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(fat_count, 109); ++i) {
-    result.fat_sector_ids.push_back(Le32(header, 0x4C + 4 * i));
-  }
-  for (std::uint32_t d = Le32(header, 0x44); d != kEndOfChain;) {
-    result.difat_sector_ids.push_back(d);
-    const auto sector = SectorAt(file, d);
-    for (std::uint32_t i = 0; i < 127 && result.fat_sector_ids.size() < fat_count; ++i) {
-      result.fat_sector_ids.push_back(Le32(sector, 4 * i));
-    }
-    d = Le32(sector, 508);
-  }
-  for (const std::uint32_t id : result.fat_sector_ids) {
-    const auto sector = SectorAt(file, id);
-    for (std::size_t i = 0; i < 128; ++i) result.fat.push_back(Le32(sector, 4 * i));
-  }
-  const auto directory = SectorAt(file, Le32(header, 0x30));
-  const std::uint32_t size = Le32(directory, 128 + 0x78);
-  for (std::uint32_t s = Le32(directory, 128 + 0x74); s != kEndOfChain; s = result.fat.at(s)) {
-    const auto sector = SectorAt(file, s);
-    result.stream.insert(result.stream.end(), sector.begin(), sector.end());
-    if (result.stream.size() > size + 512) throw std::runtime_error("chain longer than stream");
-  }
-  result.stream.resize(size);
-  return result;
 }
 
 TEST(XlsCompoundDocument, HeaderOfTheSmallestDocument) {
@@ -130,6 +89,7 @@ struct GrowthCase {
   std::uint32_t fat_sectors;
   std::uint32_t difat_sectors;
 };
+void PrintTo(const GrowthCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsCompoundGrowth : public testing::TestWithParam<GrowthCase> {};
 
@@ -143,21 +103,23 @@ TEST_P(XlsCompoundGrowth, FatAndDifatCoverEverySector) {
 
   const Bytes file = Document(c.stream_size);
   EXPECT_EQ(file.size(), 512u + 512u * layout.total_sectors());
-  const ReadBack back = Read(file);
+  // The structural check's reader also finds sectors that two chains share,
+  // FAT marks that do not match a sector's use, and slack of the last FAT
+  // sector that is not free.
+  const tabwerk::xls_check::CompoundDocumentContent back =
+      tabwerk::xls_check::ReadCompoundDocument(file);
+  for (const std::string& problem : back.problems) ADD_FAILURE() << problem;
   EXPECT_EQ(back.fat_sector_ids.size(), c.fat_sectors);
   EXPECT_EQ(back.difat_sector_ids.size(), c.difat_sectors);
-  ASSERT_GE(back.fat.size(), layout.total_sectors());
+  ASSERT_EQ(back.fat.size(), layout.total_sectors());
   for (const std::uint32_t id : back.fat_sector_ids) EXPECT_EQ(back.fat[id], 0xFFFFFFFD);
   for (const std::uint32_t id : back.difat_sector_ids) EXPECT_EQ(back.fat[id], 0xFFFFFFFC);
   EXPECT_EQ(std::set<std::uint32_t>(back.fat_sector_ids.begin(), back.fat_sector_ids.end()).size(),
             c.fat_sectors);
-  // The slack of the last FAT sector is free.
-  for (std::size_t i = layout.total_sectors(); i < back.fat.size(); ++i) {
-    ASSERT_EQ(back.fat[i], 0xFFFFFFFF) << i;
-  }
-  EXPECT_TRUE(back.stream ==
-              tabwerk::test::Capture([&](ByteSink& s) { WritePattern(s, c.stream_size); }))
-      << "the stream read back differs";
+  ASSERT_TRUE(back.workbook.has_value());
+  EXPECT_TRUE(*back.workbook == tabwerk::test::Capture([&](ByteSink& s) {
+    WritePattern(s, c.stream_size);
+  })) << "the stream read back differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, XlsCompoundGrowth,

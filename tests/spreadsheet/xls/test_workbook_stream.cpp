@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
+#include <ostream>
 
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
+#include "structure_checks/xls_structure_check.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 
 namespace spreadsheet::xls {
@@ -157,34 +158,17 @@ std::ostream& operator<<(std::ostream& out, const CellRecord& r) {
              << r.value;
 }
 
-std::vector<CellRecord> CellRecords(const std::vector<BiffRecord>& sheet) {
+// The first sheet's cells as the structural check reads them, with the
+// whole stream checked on the way; a LABELSST's value is its string index.
+std::vector<CellRecord> CellRecords(const Bytes& stream) {
+  const tabwerk::xls_check::XlsReport report = tabwerk::xls_check::CheckWorkbookStream(stream);
+  for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
   std::vector<CellRecord> cells;
-  for (const BiffRecord& record : sheet) {
-    const auto d = record.data;
-    switch (record.id) {
-      case 0x027E:  // RK, integer form
-        cells.push_back({record.id, Le16(d, 2), Le16(d, 4),
-                         static_cast<double>(static_cast<std::int32_t>(Le32(d, 6)) >> 2)});
-        break;
-      case 0x00BD:  // MULRK: one entry per cell
-        for (std::size_t i = 0; 4 + 6 * i + 2 < d.size(); ++i) {
-          const auto rk = static_cast<std::int32_t>(Le32(d, 4 + 6 * i + 2));
-          cells.push_back({record.id, static_cast<std::uint16_t>(Le16(d, 2) + i),
-                           Le16(d, 4 + 6 * i), static_cast<double>(rk >> 2)});
-        }
-        break;
-      case 0x0203: {  // NUMBER
-        std::uint64_t bits = Le32(d, 6) | std::uint64_t{Le32(d, 10)} << 32;
-        cells.push_back({record.id, Le16(d, 2), Le16(d, 4), std::bit_cast<double>(bits)});
-        break;
-      }
-      case 0x00FD:  // LABELSST: the value is the string index
-        cells.push_back({record.id, Le16(d, 2), Le16(d, 4), static_cast<double>(Le32(d, 6))});
-        break;
-      case 0x0201:  // BLANK
-        cells.push_back({record.id, Le16(d, 2), Le16(d, 4), 0});
-        break;
-    }
+  for (const tabwerk::xls_check::SheetCell& cell : report.cells) {
+    const double value = cell.type == tabwerk::xls_check::CellType::Text
+                             ? static_cast<double>(cell.string_index)
+                             : cell.number;
+    cells.push_back({cell.record, static_cast<std::uint16_t>(cell.column), cell.xf, value});
   }
   return cells;
 }
@@ -207,23 +191,24 @@ TEST(XlsWorkbookStream, EachCellGetsItsRecord) {
   sheet.Touch(0, 9).SetFormat(date);  // a format and no value
   sheet.Touch(0, 10).SetInteger(-2147483647 - 1);
   const Bytes stream = WriteStream(book.content());
-  EXPECT_EQ(CellRecords(Sheets(stream).at(0)),
-            (std::vector<CellRecord>{{0x00BD, 0, 15, 1},
-                                     {0x00BD, 1, 15, 2},
-                                     {0x00FD, 2, 15, 0},
-                                     {0x027E, 3, 15, 3},
-                                     {0x0203, 4, 15, 536870912},
-                                     {0x00BD, 5, 15, 4},
-                                     {0x00BD, 6, 17, 5},
-                                     {0x0203, 8, 16, 45000.5},
-                                     {0x0201, 9, 16, 0},
-                                     {0x0203, 10, 15, -2147483648.0}}));
+  EXPECT_EQ(CellRecords(stream), (std::vector<CellRecord>{{0x00BD, 0, 15, 1},
+                                                          {0x00BD, 1, 15, 2},
+                                                          {0x00FD, 2, 15, 0},
+                                                          {0x027E, 3, 15, 3},
+                                                          {0x0203, 4, 15, 536870912},
+                                                          {0x00BD, 5, 15, 4},
+                                                          {0x00BD, 6, 17, 5},
+                                                          {0x0203, 8, 16, 45000.5},
+                                                          {0x0201, 9, 16, 0},
+                                                          {0x0203, 10, 15, -2147483648.0}}));
 }
 
 struct IntegerCase {
+  const char* name;
   std::int32_t value;
   std::uint16_t record_id;
 };
+void PrintTo(const IntegerCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsIntegerRecord : public testing::TestWithParam<IntegerCase> {};
 
@@ -231,19 +216,23 @@ TEST_P(XlsIntegerRecord, RkWhereExactElseNumber) {
   const IntegerCase& c = GetParam();
   TestBook book;
   book.AddSheet(u"Tabelle1").Touch(2, 3).SetInteger(c.value);
-  const auto cells = CellRecords(Sheets(WriteStream(book.content())).at(0));
+  const auto cells = CellRecords(WriteStream(book.content()));
   EXPECT_EQ(cells, (std::vector<CellRecord>{{c.record_id, 3, 15, static_cast<double>(c.value)}}));
 }
 
 constexpr std::uint16_t kRk = 0x027E;
 constexpr std::uint16_t kNumber = 0x0203;
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, XlsIntegerRecord,
-    testing::Values(IntegerCase{0, kRk}, IntegerCase{1, kRk}, IntegerCase{-1, kRk},
-                    IntegerCase{536870911, kRk}, IntegerCase{-536870912, kRk},
-                    IntegerCase{536870912, kNumber}, IntegerCase{-536870913, kNumber},
-                    IntegerCase{-2147483647 - 1, kNumber}, IntegerCase{2147483647, kNumber}));
+INSTANTIATE_TEST_SUITE_P(Values, XlsIntegerRecord,
+                         testing::Values(IntegerCase{"Zero", 0, kRk}, IntegerCase{"One", 1, kRk},
+                                         IntegerCase{"MinusOne", -1, kRk},
+                                         IntegerCase{"Largest30Bit", 536870911, kRk},
+                                         IntegerCase{"Smallest30Bit", -536870912, kRk},
+                                         IntegerCase{"JustOver30Bit", 536870912, kNumber},
+                                         IntegerCase{"JustUnder30Bit", -536870913, kNumber},
+                                         IntegerCase{"Int32Min", -2147483647 - 1, kNumber},
+                                         IntegerCase{"Int32Max", 2147483647, kNumber}),
+                         tabwerk::test::CaseName{});
 
 TEST(XlsWorkbookStream, DimensionsSpanTheUsedCells) {
   TestBook book;
@@ -325,6 +314,7 @@ struct RefusalCase {
   const char* name;
   std::function<void(TestBook&)> spoil;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsWorkbookStreamRefuses : public testing::TestWithParam<RefusalCase> {};
 

@@ -17,6 +17,7 @@
 #include "spreadsheet/xls/atomic_file.h"
 #include "spreadsheet/xls/workbook_stream.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
+#include "tests/support/expect_throw_message.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet {
@@ -40,12 +41,6 @@ TestBook NumberBook(std::uint32_t rows) {
   return book;
 }
 
-void ExpectMessageNames(const Error& error, int error_number, const std::string& path) {
-  const std::string message = error.what();
-  EXPECT_NE(message.find(std::strerror(error_number)), std::string::npos) << message;
-  EXPECT_NE(message.find(path), std::string::npos) << message;
-}
-
 TEST(XlsSave, WritesACompleteDocumentAndNothingElse) {
   TempDir dir;
   TestBook book = NumberBook(3);
@@ -65,10 +60,17 @@ TEST(XlsSave, ReplacesAnExistingFile) {
   EXPECT_EQ(ReadFileBytes(target).substr(0, 8), kSignature);
 }
 
-class XlsSaveMode : public testing::TestWithParam<std::pair<mode_t, mode_t>> {};
+struct ModeCase {
+  const char* name;
+  mode_t mask;
+  mode_t expected;
+};
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
+class XlsSaveMode : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(XlsSaveMode, NewFileIsReadWriteForAllLessTheUmask) {
-  const auto [mask, expected] = GetParam();
+  const auto [name, mask, expected] = GetParam();
   TempDir dir;
   TestBook book = NumberBook(1);
   const mode_t previous = ::umask(mask);
@@ -80,15 +82,17 @@ TEST_P(XlsSaveMode, NewFileIsReadWriteForAllLessTheUmask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Umasks, XlsSaveMode,
-                         testing::Values(std::pair<mode_t, mode_t>{022, 0644},
-                                         std::pair<mode_t, mode_t>{077, 0600},
-                                         std::pair<mode_t, mode_t>{0, 0666}));
+                         testing::Values(ModeCase{"Umask022", 022, 0644},
+                                         ModeCase{"Umask077", 077, 0600},
+                                         ModeCase{"NoUmask", 0, 0666}),
+                         tabwerk::test::CaseName{});
 
 struct PlaceCase {
   const char* name;
   std::function<std::string(const TempDir&)> target;  // sets the place up
   int error_number;
 };
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 
 class XlsSaveRefusedPlace : public testing::TestWithParam<PlaceCase> {};
 
@@ -97,12 +101,9 @@ TEST_P(XlsSaveRefusedPlace, RaisesTheSystemMessageAndLeavesNothing) {
   const std::string target = GetParam().target(dir);
   const std::string before = dir.Listing();
   TestBook book = NumberBook(3);
-  try {
-    SaveXlsFile(book.content(), target);
-    ADD_FAILURE() << "saved to " << target;
-  } catch (const Error& error) {
-    ExpectMessageNames(error, GetParam().error_number, target);
-  }
+  EXPECT_THROW_MESSAGE(
+      SaveXlsFile(book.content(), target), Error,
+      tabwerk::test::FileErrorText(target, std::strerror(GetParam().error_number)));
   EXPECT_EQ(dir.Listing(), before);
 }
 
@@ -151,7 +152,12 @@ TEST_P(XlsSaveInterrupted, LeavesTheOldFileAndNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, XlsSaveInterrupted,
-                         testing::Values(0, 1, 511, 512, 4096, 100000, ~std::uint64_t{0}));
+                         testing::Values(0, 1, 511, 512, 4096, 100000, ~std::uint64_t{0}),
+                         [](const testing::TestParamInfo<std::uint64_t>& point) {
+                           return point.param == ~std::uint64_t{0}
+                                      ? std::string("AtTheLastByte")
+                                      : "After" + std::to_string(point.param) + "Bytes";
+                         });
 
 TEST(XlsSave, InterruptedFirstSaveLeavesNoFile) {
   TempDir dir;
@@ -168,10 +174,17 @@ TEST(XlsSave, InterruptedFirstSaveLeavesNoFile) {
 // SIGXFSZ is ignored; set in a child process, so the test runner keeps its
 // own limits. Limits below and above the sink's buffer fail the last flush
 // and a flush in the middle of the stream.
-class XlsSaveFileSizeLimit : public testing::TestWithParam<std::pair<rlim_t, std::uint32_t>> {};
+struct SizeLimitCase {
+  const char* name;
+  rlim_t limit;
+  std::uint32_t rows;
+};
+void PrintTo(const SizeLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class XlsSaveFileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
 
 TEST_P(XlsSaveFileSizeLimit, SurfacesEfbigAsError) {
-  const auto [limit, rows] = GetParam();
+  const auto [name, limit, rows] = GetParam();
   TempDir dir;
   const std::string target = dir.Write("messung.xls", kOldContent);
   TestBook book = NumberBook(rows);
@@ -200,8 +213,9 @@ TEST_P(XlsSaveFileSizeLimit, SurfacesEfbigAsError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, XlsSaveFileSizeLimit,
-                         testing::Values(std::pair<rlim_t, std::uint32_t>{2000, 3},
-                                         std::pair<rlim_t, std::uint32_t>{3 << 20, 20000}));
+                         testing::Values(SizeLimitCase{"AtTheLastFlush", 2000, 3},
+                                         SizeLimitCase{"InTheMiddleOfTheStream", 3 << 20, 20000}),
+                         tabwerk::test::CaseName{});
 
 }  // namespace
 }  // namespace spreadsheet

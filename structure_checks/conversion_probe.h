@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/xls_structure_check.h"
+#include "structure_checks/xls_structure_check.h"
 
-namespace tabwerk::fuzz {
+namespace tabwerk::probe {
 
 struct ProbeResult {
   bool saved = false;
@@ -46,4 +46,4 @@ class ConversionProbe {
   std::string output_dir_;
 };
 
-}  // namespace tabwerk::fuzz
+}  // namespace tabwerk::probe

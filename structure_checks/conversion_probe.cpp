@@ -1,4 +1,4 @@
-#include "fuzz/conversion_probe.h"
+#include "structure_checks/conversion_probe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "conversion/engine.h"
 #include "tests/conversion/recording_host.h"
 
-namespace tabwerk::fuzz {
+namespace tabwerk::probe {
 namespace {
 
 using xls_check::CellType;
@@ -112,7 +112,7 @@ ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
     result.problems.push_back(std::string("the run raised: ") + error.what());
   }
   result.saved = engine.last_run_saved();
-  result.first_data_row = engine.first_data_row();
+  result.first_data_row = engine.state().FFirstDataRow;
   result.log = std::move(host.log);
 
   const bool exists = fs::exists(result.workbook);
@@ -136,4 +136,4 @@ ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
   return result;
 }
 
-}  // namespace tabwerk::fuzz
+}  // namespace tabwerk::probe

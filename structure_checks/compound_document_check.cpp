@@ -1,4 +1,4 @@
-#include "fuzz/compound_document_check.h"
+#include "structure_checks/compound_document_check.h"
 
 #include <algorithm>
 #include <string>
@@ -50,6 +50,10 @@ class CompoundDocument {
     if (!entries) return std::nullopt;
     return ReadWorkbook(*entries);
   }
+
+  const std::vector<std::uint32_t>& fat_sector_ids() const { return fat_sector_ids_; }
+  const std::vector<std::uint32_t>& difat_sector_ids() const { return difat_sector_ids_; }
+  const std::vector<std::uint32_t>& fat() const { return fat_; }
 
  private:
   // What a sector is used for, to find sectors that two chains share.
@@ -137,6 +141,7 @@ class CompoundDocument {
     std::uint32_t difat = first_difat_sector_;
     for (std::uint32_t d = 0; d < difat_sector_count_; ++d) {
       if (!Claim(difat, Owner::kDifat, "DIFAT chain")) return false;
+      difat_sector_ids_.push_back(difat);
       const std::span<const std::uint8_t> sector = Sector(difat);
       for (std::uint32_t i = 0; i + 1 < kIdsPerSector; ++i) {
         const std::uint32_t id = Le32(sector, 4 * std::size_t{i});
@@ -158,7 +163,7 @@ class CompoundDocument {
   }
 
   bool ReadFat() {
-    std::vector<std::uint32_t> fat_ids;
+    std::vector<std::uint32_t>& fat_ids = fat_sector_ids_;
     if (!ReadFatSectorIds(fat_ids)) return false;
     for (const std::uint32_t id : fat_ids) {
       if (!Claim(id, Owner::kFat, "FAT")) return false;
@@ -354,6 +359,8 @@ class CompoundDocument {
   std::uint32_t sector_count_ = 0;
   std::vector<Owner> owners_;
   std::vector<std::uint32_t> fat_;
+  std::vector<std::uint32_t> fat_sector_ids_;
+  std::vector<std::uint32_t> difat_sector_ids_;
   std::uint32_t fat_sector_count_ = 0;
   std::uint32_t first_directory_sector_ = 0;
   std::uint32_t first_mini_fat_sector_ = 0;
@@ -370,3 +377,18 @@ std::optional<std::vector<std::uint8_t>> ReadWorkbookStream(std::span<const std:
 }
 
 }  // namespace tabwerk::xls_check::detail
+
+namespace tabwerk::xls_check {
+
+CompoundDocumentContent ReadCompoundDocument(std::span<const std::uint8_t> file) {
+  CompoundDocumentContent content;
+  detail::Problems problems(content.problems);
+  detail::CompoundDocument document(file, problems);
+  content.workbook = document.ReadWorkbookStream();
+  content.fat_sector_ids = document.fat_sector_ids();
+  content.difat_sector_ids = document.difat_sector_ids();
+  content.fat = document.fat();
+  return content;
+}
+
+}  // namespace tabwerk::xls_check

@@ -1,4 +1,4 @@
-#include "fuzz/xls_structure_check.h"
+#include "structure_checks/xls_structure_check.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "fuzz/check_support.h"
-#include "fuzz/compound_document_check.h"
+#include "structure_checks/check_support.h"
+#include "structure_checks/compound_document_check.h"
 
 namespace tabwerk::xls_check {
 namespace {
@@ -150,6 +150,7 @@ class SstReader {
   }
 
   const std::vector<StringStart>& starts() const { return starts_; }
+  std::vector<std::u16string>& strings() { return strings_; }
 
  private:
   std::size_t Available() const { return pieces_[piece_].data.size() - position_; }
@@ -193,6 +194,8 @@ class SstReader {
       phonetic_size = Le32(pieces_[piece_].data, position_);
       position_ += 4;
     }
+    std::u16string text;
+    text.reserve(length);
     std::size_t left = length;
     std::size_t char_size = (options & 0x01) != 0 ? 2 : 1;
     while (left > 0) {
@@ -207,9 +210,16 @@ class SstReader {
       }
       if (Available() < char_size) return Fail(index, "a two-byte character is cut");
       const std::size_t take = std::min(left, Available() / char_size);
+      const std::span<const std::uint8_t> data = pieces_[piece_].data;
+      for (std::size_t i = 0; i < take; ++i) {
+        const std::size_t at = position_ + i * char_size;
+        text.push_back(char_size == 2 ? static_cast<char16_t>(Le16(data, at))
+                                      : static_cast<char16_t>(data[at]));
+      }
       position_ += take * char_size;
       left -= take;
     }
+    strings_.push_back(std::move(text));
     return Skip(index, runs * 4 + phonetic_size);
   }
 
@@ -229,6 +239,7 @@ class SstReader {
   std::size_t piece_ = 0;
   std::size_t position_ = 0;
   std::vector<StringStart> starts_;
+  std::vector<std::u16string> strings_;
 };
 
 class BiffStream {
@@ -513,6 +524,8 @@ class BiffStream {
       if (first_sheet) {
         value.row = row;
         value.column = column;
+        value.record = record.id;
+        value.xf = xf;
         report_.cells.push_back(value);
       }
     };
@@ -653,6 +666,53 @@ std::string XlsReport::Summary() const {
   std::string text;
   for (const std::string& problem : problems) text += problem + "\n";
   return text;
+}
+
+XlsReport CheckWorkbookStream(std::span<const std::uint8_t> stream) {
+  XlsReport report;
+  Problems problems(report.problems);
+  BiffStream(stream, problems, report).Check();
+  if (!report.ok()) report.cells.clear();
+  return report;
+}
+
+RecordList ReadRecords(std::span<const std::uint8_t> stream, std::size_t offset) {
+  RecordList list;
+  Problems problems(list.problems);
+  while (offset < stream.size()) {
+    if (stream.size() - offset < kRecordHeaderSize) {
+      problems.Add("record header cut by the end of the stream at " + Hex(offset));
+      break;
+    }
+    const std::uint16_t id = Le16(stream, offset);
+    const std::size_t size = Le16(stream, offset + 2);
+    if (stream.size() - offset - kRecordHeaderSize < size) {
+      problems.Add("record " + Hex(id) + " at " + Hex(offset) + " runs past the end of the stream");
+      break;
+    }
+    list.records.push_back({offset, id, stream.subspan(offset + kRecordHeaderSize, size)});
+    offset += kRecordHeaderSize + size;
+    if (id == kEof) break;
+  }
+  return list;
+}
+
+SharedStrings ReadSharedStrings(std::span<const BiffRecord> records, std::size_t index) {
+  SharedStrings table;
+  Problems problems(table.problems);
+  if (index >= records.size() || records[index].id != kSst || records[index].data.size() < 8) {
+    problems.Add("no SST record with its counts at record " + std::to_string(index));
+    return table;
+  }
+  std::vector<SstReader::Piece> pieces = {{records[index].offset, records[index].data}};
+  for (std::size_t i = index + 1; i < records.size() && records[i].id == kContinue; ++i) {
+    pieces.push_back({records[i].offset, records[i].data});
+  }
+  table.references = Le32(records[index].data, 0);
+  SstReader reader(std::move(pieces), problems);
+  reader.Read(Le32(records[index].data, 4));
+  table.strings = std::move(reader.strings());
+  return table;
 }
 
 XlsReport CheckXlsFile(std::span<const std::uint8_t> file) {

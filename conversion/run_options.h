@@ -1,0 +1,20 @@
+#pragma once
+// What the user chooses for a conversion run beyond its two paths: the
+// workbook's file format, readings with their decimals, a chart of the
+// series. The engine asks its host for them when a run starts, so a change
+// made during a run counts from the next one.
+
+namespace conversion {
+
+enum class WorkbookFormat {
+  Xls,   // Excel 97 workbook: 65,536 rows, 256 columns
+  Xlsx,  // Office Open XML workbook: 1,048,576 rows, 16,384 columns
+};
+
+struct RunOptions {
+  WorkbookFormat format = WorkbookFormat::Xls;
+  bool decimals = false;  // readings keep the digits after their decimal mark
+  bool chart = false;     // an .xlsx workbook gets a chart sheet of the series
+};
+
+}  // namespace conversion
