@@ -10,6 +10,9 @@
 //      its size followed by fsync, and the peak memory of a process that
 //      builds those cells and saves them.
 //
+// Both sheets as a conversion of an export latest first and one earliest
+// first leaves them (see ConversionSheet).
+//
 // Every save is a real file save into a temporary folder. libxlsxwriter is
 // a yardstick only: this program is the one place it is linked.
 //
@@ -45,10 +48,16 @@ using spreadsheet::CellKind;
 constexpr std::uint32_t kHeadRows = 22;
 const std::vector<std::string> kFormats = {"General", "DD.MM.YYYY hh:mm:ss"};
 
+enum class Order { kLatestFirst, kEarliestFirst };
+
 // A conversion's sheet: a few lines of preamble, then for every series its
-// name, a title row, and one row per time point: the time point in column
-// B (a date-time with its format), a reading of every series beside it.
-CellGrid ConversionSheet(std::uint32_t series, std::uint32_t points) {
+// name, a title row, and one row per time point, latest first: the time
+// point in column B (a date-time with its format), a reading of every
+// series beside it. Built as a conversion of an export in `order` builds
+// it: latest first row after row downwards, earliest first each new row
+// inserted above the others, which leaves the rows' cells in the opposite
+// order in the columns.
+CellGrid ConversionSheet(std::uint32_t series, std::uint32_t points, Order order) {
   CellGrid grid(spreadsheet::kXlsxSheetLimits);
   for (std::uint32_t r = 0; r < kHeadRows - 1; ++r) {
     grid.Touch(r, 0).SetText(
@@ -61,9 +70,15 @@ CellGrid ConversionSheet(std::uint32_t series, std::uint32_t points) {
             grid.AddText(u"Messwert " + std::u16string(1, static_cast<char16_t>(u'0' + s % 10))));
   }
   for (std::uint32_t p = 0; p < points; ++p) {
-    const std::uint32_t r = kHeadRows + p;
+    std::uint32_t r = kHeadRows + p;
+    double minute = points - p;
+    if (order == Order::kEarliestFirst) {
+      grid.InsertRow(kHeadRows);
+      r = kHeadRows;
+      minute = p + 1;
+    }
     spreadsheet::Cell& time = grid.Touch(r, 1);
-    time.SetDateTime(grid.AddDateTime(40179.0 + (points - p) / 1440.0));
+    time.SetDateTime(grid.AddDateTime(40179.0 + minute / 1440.0));
     time.SetFormat(1);
     for (std::uint32_t s = 0; s < series; ++s) {
       grid.Touch(r, s + 2).SetInteger(static_cast<std::int32_t>((p * 7 + s * 13) % 1000));
@@ -191,14 +206,16 @@ int main(int argc, char** argv) {
   // First, while this process is still small: its child's peak is the
   // peak of building the cells and saving them.
   const long peak = PeakOfChild([&] {
-    const CellGrid grid = ConversionSheet(16, spreadsheet::kXlsxSheetLimits.rows - kHeadRows);
+    const CellGrid grid =
+        ConversionSheet(16, spreadsheet::kXlsxSheetLimits.rows - kHeadRows, Order::kLatestFirst);
     spreadsheet::SaveXlsxFile(BookOf(grid), xlsx);
   });
 
-  {
-    const CellGrid grid = ConversionSheet(250, 65000);
+  for (const Order order : {Order::kLatestFirst, Order::kEarliestFirst}) {
+    const char* order_name = order == Order::kLatestFirst ? "latest first" : "earliest first";
+    const CellGrid grid = ConversionSheet(250, 65000, order);
     const spreadsheet::WorkbookContent book = BookOf(grid);
-    Compare("250 series x 65,000 time points",
+    Compare(("250 series x 65,000 time points, " + std::string(order_name)).c_str(),
             {{"ours, .xlsx", [&] { spreadsheet::SaveXlsxFile(book, xlsx); }},
              {"ours, .xls", [&] { spreadsheet::SaveXlsFile(book, xls); }},
              {"libxlsxwriter, constant memory", [&] { SaveWithLibxlsxwriter(grid, yardstick); }}},
@@ -208,20 +225,23 @@ int main(int argc, char** argv) {
                 static_cast<double>(fs::file_size(xls)) / 1e6,
                 static_cast<double>(fs::file_size(yardstick)) / 1e6);
   }
-  {
+  for (const Order order : {Order::kLatestFirst, Order::kEarliestFirst}) {
+    const char* order_name = order == Order::kLatestFirst ? "latest first" : "earliest first";
     const std::uint32_t points = spreadsheet::kXlsxSheetLimits.rows - kHeadRows;
-    const CellGrid grid = ConversionSheet(16, points);
+    const CellGrid grid = ConversionSheet(16, points, order);
     const spreadsheet::WorkbookContent book = BookOf(grid);
     spreadsheet::SaveXlsxFile(book, xlsx);
     const std::uintmax_t size = fs::file_size(xlsx);
-    Compare("16 series x 1,048,554 time points, to the sheet's last row",
-            {{"ours, .xlsx", [&] { spreadsheet::SaveXlsxFile(book, xlsx); }},
-             {"a file of its size, fsync", [&] { WriteAndSync(plain, size); }}},
-            rounds);
-    std::printf(
-        "  size: .xlsx %.1f MB; peak memory building those cells and saving them: %.0f MB\n",
-        static_cast<double>(size) / 1e6, static_cast<double>(peak) / 1e6);
+    Compare(
+        ("16 series x 1,048,554 time points to the sheet's last row, " + std::string(order_name))
+            .c_str(),
+        {{"ours, .xlsx", [&] { spreadsheet::SaveXlsxFile(book, xlsx); }},
+         {"a file of its size, fsync", [&] { WriteAndSync(plain, size); }}},
+        rounds);
+    std::printf("  size: .xlsx %.1f MB\n", static_cast<double>(size) / 1e6);
   }
+  std::printf("peak memory building the 16 series' cells and saving them: %.0f MB\n",
+              static_cast<double>(peak) / 1e6);
   fs::remove_all(folder);
   return 0;
 }

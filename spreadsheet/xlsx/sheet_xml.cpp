@@ -42,7 +42,7 @@ SheetXml::SheetXml(const CellGrid& grid, std::size_t format_count,
   std::mutex mutex;
   UsedRange used{extent, 0, grid.limits().columns, 0};
   ForEachChunk(chunks, options_.threads, [&](std::size_t chunk) {
-    RowReader reader(grid);
+    RowReader reader(grid, RowReader::kDefaultBlockCells * 8);
     const auto first = static_cast<std::uint32_t>(chunk * kPlanRows);
     const std::uint32_t end = std::min(extent, first + kPlanRows);
     UsedRange part{extent, 0, grid.limits().columns, 0};
@@ -113,7 +113,8 @@ void SheetXml::Write(const std::function<void(std::string_view)>& sink) const {
   ProduceInOrder(
       chunks, threads, std::size_t{threads} * 2,
       [&](std::size_t chunk, XmlBuffer& out) {
-        RowReader reader(grid_);
+        // One block a chunk: every column is read in one run.
+        RowReader reader(grid_, options_.chunk_cells);
         const auto first = static_cast<std::uint32_t>(used_.first_row + chunk * rows);
         AppendRows(reader, first, std::min(used_.end_row, first + rows), out);
       },
