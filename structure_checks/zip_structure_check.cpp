@@ -74,17 +74,27 @@ class Bytes {
   std::span<const std::uint8_t> bytes_;
 };
 
-// Collects the findings; a badly broken archive is summed up by its first.
+// Collects the findings in the report: the first ones in full, the rest of
+// a badly broken archive only counted, in one last line.
 class Problems {
  public:
-  explicit Problems(std::vector<std::string>& list) : list_(list) {}
+  explicit Problems(ZipReport& report) : report_(report) {}
   void Add(std::string text) {
-    if (list_.size() < kMaxProblems) list_.push_back(std::move(text));
+    if (report_.problems.size() < kShown) {
+      report_.problems.push_back(std::move(text));
+    } else {
+      ++unshown_;
+    }
+  }
+  // Adds the count of the findings not shown, if any.
+  void Close() {
+    if (unshown_ > 0) report_.problems.push_back("... and " + Number(unshown_) + " more");
   }
 
  private:
-  static constexpr std::size_t kMaxProblems = 50;
-  std::vector<std::string>& list_;
+  static constexpr std::size_t kShown = 50;
+  ZipReport& report_;
+  std::uint64_t unshown_ = 0;
 };
 
 // The extra field's subfields: header ID to their data.
@@ -452,17 +462,17 @@ const ZipEntry* ZipReport::Find(std::string_view name) const {
   return nullptr;
 }
 
-ZipReport CheckZipArchive(std::span<const std::uint8_t> archive, ZipCheckOptions options) {
-  ZipReport report;
-  Problems problems(report.problems);
-  const Bytes bytes(archive);
+namespace {
+
+void Check(const Bytes& bytes, const ZipCheckOptions& options, ZipReport& report,
+           Problems& problems) {
   const std::optional<Directory> directory = ReadEndRecords(bytes, report, problems);
-  if (!directory) return report;
+  if (!directory) return;
   if (directory->offset > directory->end || directory->end - directory->offset != directory->size) {
     problems.Add("central directory at " + Hex(directory->offset) + " of " +
                  Number(directory->size) + " bytes does not end where the end records start (" +
                  Hex(directory->end) + ")");
-    return report;
+    return;
   }
 
   std::vector<CentralHeader> headers;
@@ -470,7 +480,7 @@ ZipReport CheckZipArchive(std::span<const std::uint8_t> archive, ZipCheckOptions
   for (std::uint64_t i = 0; i < directory->entries; ++i) {
     std::optional<CentralHeader> header =
         ReadCentralHeader(bytes, at, directory->end, static_cast<std::size_t>(i), problems);
-    if (!header) return report;
+    if (!header) return;
     at += kCentralFixed + bytes.U16(at + 28) + bytes.U16(at + 30) + bytes.U16(at + 32);
     headers.push_back(std::move(*header));
   }
@@ -510,6 +520,15 @@ ZipReport CheckZipArchive(std::span<const std::uint8_t> archive, ZipCheckOptions
                  Hex(directory->offset));
   }
   for (CentralHeader& header : headers) report.entries.push_back(std::move(header.entry));
+}
+
+}  // namespace
+
+ZipReport CheckZipArchive(std::span<const std::uint8_t> archive, ZipCheckOptions options) {
+  ZipReport report;
+  Problems problems(report);
+  Check(Bytes(archive), options, report, problems);
+  problems.Close();
   return report;
 }
 

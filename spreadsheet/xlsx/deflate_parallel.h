@@ -3,8 +3,10 @@
 // chunks deflated by worker threads (ChunkDeflater, each ended by a full
 // flush, the last one by the final block) and handed on in their order,
 // which joins them into one deflate stream; their CRC-32s are combined into
-// the part's. At most a few chunks are in flight: the producer waits when
-// the workers fall behind, so memory stays bounded whatever the part's size.
+// the part's. At most two chunks per worker are in flight (with the
+// defaults on 15 cores about 40 MB of input and output): the producer waits
+// when the workers fall behind, so memory stays bounded whatever the part's
+// size. The output does not depend on the number of threads.
 
 #include <condition_variable>
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "platform/utf8.h"
-#include "platform/windows1252.h"
 
 namespace spreadsheet::xlsx {
 namespace {

@@ -13,7 +13,12 @@
 // Every write may raise spreadsheet::Error (from the output or from zlib);
 // after an error the archive is unusable and its output incomplete.
 // Misuse (two open entries, a name twice, use after Finish) raises
-// std::logic_error.
+// std::logic_error. A stream must not outlive its archive.
+//
+// Saving a workbook: make the file (platform::AtomicReplacement), write
+// through FileDescriptorZipOutput on its descriptor, AddEntry() the small
+// parts, stream the sheet with BeginEntry()/Write()/Close(), Finish() (which
+// flushes), then commit the file.
 
 #include <cstdint>
 #include <memory>

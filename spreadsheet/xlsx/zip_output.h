@@ -49,8 +49,10 @@ class StringZipOutput final : public ZipOutput {
   std::string bytes_;
 };
 
-// Writes to an open, seekable file descriptor through a large buffer; the
-// archive starts at the descriptor's position when this is made. Write
+// Writes to an open, seekable file descriptor (a regular file, not opened
+// with O_APPEND; the one of platform::AtomicReplacement is such a file)
+// through a large buffer, with pwrite; the archive starts at the
+// descriptor's position when this is made. Write
 // errors are raised as spreadsheet::Error naming `path_for_messages`;
 // interrupted and short writes are continued. The descriptor stays owned by
 // the caller; ZipArchive::Finish() flushes, and the destructor drops what is

@@ -1,7 +1,10 @@
 #include "spreadsheet/xlsx/zip_records.h"
 
 #include <algorithm>
+#include <concepts>
 #include <stdexcept>
+
+#include "platform/little_endian.h"
 
 namespace spreadsheet::xlsx {
 namespace {
@@ -27,20 +30,16 @@ constexpr std::uint16_t kDosDate = (0u << 9) | (1u << 5) | 1u;  // 1980-01-01
 constexpr std::uint32_t kAllOnes32 = 0xFFFFFFFF;
 constexpr std::uint16_t kAllOnes16 = 0xFFFF;
 
-void Put16(std::string& out, std::uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8));
+// Appends `value` in little-endian order.
+template <std::unsigned_integral Unsigned>
+void Put(std::string& out, Unsigned value) {
+  char bytes[sizeof value];
+  platform::StoreLittleEndian(bytes, value);
+  out.append(bytes, sizeof value);
 }
-
-void Put32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8)
-    out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-void Put64(std::string& out, std::uint64_t value) {
-  for (int shift = 0; shift < 64; shift += 8)
-    out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
+void Put16(std::string& out, std::uint16_t value) { Put(out, value); }
+void Put32(std::string& out, std::uint32_t value) { Put(out, value); }
+void Put64(std::string& out, std::uint64_t value) { Put(out, value); }
 
 // The value of a 32-bit field, or all ones when ZIP64 carries it.
 std::uint32_t Field32(std::uint64_t value, const Zip64Limits& limits) {
@@ -120,17 +119,23 @@ std::string LocalFileHeader(const ZipEntryRecord& entry, LocalExtra extra,
 }
 
 std::string CentralFileHeader(const ZipEntryRecord& entry, const Zip64Limits& limits) {
+  // With a ZIP64 field, both sizes are in it (and all ones in the header)
+  // even where one would fit: some readers take the field's first two
+  // values as the sizes whatever the header says.
+  const bool wide = EntryUsesZip64(entry, limits);
   std::string zip64;
-  if (entry.uncompressed_size >= limits.size) Put64(zip64, entry.uncompressed_size);
-  if (entry.compressed_size >= limits.size) Put64(zip64, entry.compressed_size);
-  if (entry.local_header_offset >= limits.size) Put64(zip64, entry.local_header_offset);
+  if (wide) {
+    Put64(zip64, entry.uncompressed_size);
+    Put64(zip64, entry.compressed_size);
+    if (entry.local_header_offset >= limits.size) Put64(zip64, entry.local_header_offset);
+  }
 
   std::string out;
   out.reserve(kCentralHeaderSize + entry.name.size() + 4 + zip64.size());
   Put32(out, kCentralHeaderSignature);
   Put16(out, kVersionMadeBy);
-  PutCommonFields(out, entry, limits, Field32(entry.compressed_size, limits),
-                  Field32(entry.uncompressed_size, limits));
+  PutCommonFields(out, entry, limits, wide ? kAllOnes32 : Field32(entry.compressed_size, limits),
+                  wide ? kAllOnes32 : Field32(entry.uncompressed_size, limits));
   Put16(out, zip64.empty() ? 0 : static_cast<std::uint16_t>(4 + zip64.size()));
   Put16(out, 0);  // comment length
   Put16(out, 0);  // disk number start

@@ -85,9 +85,12 @@ std::string LocalFileHeader(const ZipEntryRecord& entry, LocalExtra extra,
 //   start (0) | internal attributes (0) | external attributes (a regular
 //   file, mode 0644) | local header offset | name | extra.
 // Version needed, flags, method, time, date and CRC-32 are those of the
-// local header. The ZIP64 extra field holds, in this order and only for the
-// fields that are all ones, uncompressed size, compressed size and local
-// header offset.
+// local header. An entry that needs ZIP64 anywhere has both size fields all
+// ones, and the offset field too where the offset does not fit; the ZIP64
+// extra field holds the values of the all-ones fields in the format's
+// order: uncompressed size, compressed size, local header offset. (Both
+// sizes always, so that a reader that takes the field's first two values as
+// the sizes, without looking at the header, gets them right too.)
 std::string CentralFileHeader(const ZipEntryRecord& entry, const Zip64Limits& limits);
 
 // Where the central directory is and how many entries it has.

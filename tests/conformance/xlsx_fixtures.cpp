@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/utf8.h"
-#include "platform/windows1252.h"
 #include "spreadsheet/cells/cell_grid.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/xlsx_file.h"

@@ -296,6 +296,19 @@ TEST(ZipStructureCheck, ReportsTwoStreamsInOneEntry) {
   EXPECT_FALSE(report.ok());
 }
 
+TEST(ZipStructureCheck, SumsUpManyFindings) {
+  spreadsheet::xlsx::StringZipOutput out;
+  ZipArchive archive(out);
+  for (int i = 0; i < 60; ++i) archive.AddEntry("p" + std::to_string(i), "x");
+  archive.Finish();
+  std::string bytes = out.bytes();
+  for (int i = 0; i < 60; ++i) bytes[Find(bytes, kCentral, i) + 16] ^= 1;  // every CRC-32
+  const ZipReport report = CheckZipArchive(bytes);
+  ASSERT_EQ(report.problems.size(), 51u);
+  // Two findings each: the headers disagree, and the data has the other.
+  EXPECT_EQ(report.problems.back(), "... and 70 more");
+}
+
 // Every cut and every flipped byte of a small archive: reported or still
 // whole, never a crash or a read past the bytes (the sanitizer build sees
 // those).
