@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #include "platform/utf8.h"
 #include "spreadsheet/cells/error.h"
@@ -46,10 +47,27 @@ std::uint16_t XfOf(FormatId format) { return static_cast<std::uint16_t>(kFirstCe
 
 // True for a cell that an RK record holds exactly: an integer of 30 bits,
 // or a number in one of the RK forms. Date-times go into NUMBER records.
-// Inline, the integers first: a large sheet asks this of every cell twice.
+// Inline: a large sheet asks this of every cell twice. A sheet without
+// numbers (every conversion without decimals) asks with kNumbers false,
+// which leaves the integer test alone in the loops over its cells.
+template <bool kNumbers>
 [[gnu::always_inline]] inline bool IsRkCell(const CellGrid& grid, const Cell& cell) {
   if (cell.kind() == CellKind::Integer) return FitsRk(cell.integer());
-  return cell.kind() == CellKind::Number && NumberRk(grid.Number(cell.number())).has_value();
+  if constexpr (kNumbers) {
+    return cell.kind() == CellKind::Number && NumberRk(grid.Number(cell.number())).has_value();
+  }
+  return false;
+}
+
+// Calls `visit` with std::true_type when `grid` holds numbers, else with
+// std::false_type, for VisitRow's first template argument.
+template <class Visit>
+void ForNumbersOf(const CellGrid& grid, Visit&& visit) {
+  if (grid.NumberCount() == 0) {
+    visit(std::false_type{});
+  } else {
+    visit(std::true_type{});
+  }
 }
 
 // The RK value of a cell for which IsRkCell holds.
@@ -62,16 +80,16 @@ std::uint16_t XfOf(FormatId format) { return static_cast<std::uint16_t>(kFirstCe
 // `on_rk_run(first_column, cells)` for each run of adjacent RK cells (one
 // RK or MULRK record), `on_cell(column, cell)` for every other cell that is
 // not blank. Planning and writing share it, so they cannot disagree.
-template <class OnRkRun, class OnCell>
+template <bool kNumbers, class OnRkRun, class OnCell>
 void VisitRow(const CellGrid& grid, std::span<const Cell> cells, OnRkRun&& on_rk_run,
               OnCell&& on_cell) {
   std::size_t c = 0;
   while (c < cells.size()) {
-    if (IsRkCell(grid, cells[c])) {
+    if (IsRkCell<kNumbers>(grid, cells[c])) {
       const std::size_t first = c;
       do {
         ++c;
-      } while (c < cells.size() && IsRkCell(grid, cells[c]));
+      } while (c < cells.size() && IsRkCell<kNumbers>(grid, cells[c]));
       on_rk_run(first, cells.subspan(first, c - first));
       continue;
     }
@@ -138,41 +156,44 @@ void WorkbookStream::PlanSheet(Sheet& sheet) {
   std::uint32_t last_row = 0;
   std::size_t first_column = kMaxColumns;
   std::size_t end_column = 0;
-  for (std::uint32_t r = 0; r < row_count; ++r) {
-    std::size_t row_first = 0;
-    std::size_t row_end = 0;  // 0: nothing used yet
-    const auto note_columns = [&](std::size_t first, std::size_t end) {
-      if (row_end == 0) row_first = first;
-      row_end = end;
-    };
-    VisitRow(
-        grid, grid.Row(r),
-        [&](std::size_t first, std::span<const Cell> run) {
-          for (const Cell& cell : run) check_format(cell);
-          cell_bytes += run.size() == 1 ? kRkRecordSize : MulRkRecordSize(run.size());
-          note_columns(first, first + run.size());
-        },
-        [&](std::size_t column, const Cell& cell) {
-          check_format(cell);
-          if (cell.kind() == CellKind::Text) {
-            const TextId id = cell.text();
-            if (id >= sheet.sst_index.size())
-              sheet.sst_index.resize(id + std::size_t{1}, kNoSstIndex);
-            if (sheet.sst_index[id] == kNoSstIndex) sheet.sst_index[id] = InternText(grid.Text(id));
-            ++string_references_;
-            cell_bytes += kLabelSstRecordSize;
-          } else {
-            cell_bytes += cell.kind() == CellKind::Empty ? kBlankRecordSize : kNumberRecordSize;
-          }
-          note_columns(column, column + 1);
-        });
-    if (row_end == 0) continue;
-    if (row_end > kMaxColumns) throw Error("Das Tabellenblatt hat zu viele Spalten");
-    first_row = std::min(first_row, r);
-    last_row = r;
-    first_column = std::min(first_column, row_first);
-    end_column = std::max(end_column, row_end);
-  }
+  ForNumbersOf(grid, [&](auto numbers) {
+    for (std::uint32_t r = 0; r < row_count; ++r) {
+      std::size_t row_first = 0;
+      std::size_t row_end = 0;  // 0: nothing used yet
+      const auto note_columns = [&](std::size_t first, std::size_t end) {
+        if (row_end == 0) row_first = first;
+        row_end = end;
+      };
+      VisitRow<decltype(numbers)::value>(
+          grid, grid.Row(r),
+          [&](std::size_t first, std::span<const Cell> run) {
+            for (const Cell& cell : run) check_format(cell);
+            cell_bytes += run.size() == 1 ? kRkRecordSize : MulRkRecordSize(run.size());
+            note_columns(first, first + run.size());
+          },
+          [&](std::size_t column, const Cell& cell) {
+            check_format(cell);
+            if (cell.kind() == CellKind::Text) {
+              const TextId id = cell.text();
+              if (id >= sheet.sst_index.size())
+                sheet.sst_index.resize(id + std::size_t{1}, kNoSstIndex);
+              if (sheet.sst_index[id] == kNoSstIndex)
+                sheet.sst_index[id] = InternText(grid.Text(id));
+              ++string_references_;
+              cell_bytes += kLabelSstRecordSize;
+            } else {
+              cell_bytes += cell.kind() == CellKind::Empty ? kBlankRecordSize : kNumberRecordSize;
+            }
+            note_columns(column, column + 1);
+          });
+      if (row_end == 0) continue;
+      if (row_end > kMaxColumns) throw Error("Das Tabellenblatt hat zu viele Spalten");
+      first_row = std::min(first_row, r);
+      last_row = r;
+      first_column = std::min(first_column, row_first);
+      end_column = std::max(end_column, row_end);
+    }
+  });
   if (first_row != kMaxRows) {
     sheet.used = {first_row, last_row + 1, static_cast<std::uint16_t>(first_column),
                   static_cast<std::uint16_t>(end_column)};
@@ -230,43 +251,45 @@ void WorkbookStream::WriteSheet(ByteSink& out, const Sheet& sheet) const {
   WriteBof(out, SubstreamType::kWorksheet);
   WriteDimensions(out, sheet.used);
   const CellGrid& grid = *sheet.content->cells;
-  for (std::uint32_t r = sheet.used.first_row; r < sheet.used.end_row; ++r) {
-    const auto row = static_cast<std::uint16_t>(r);
-    VisitRow(
-        grid, grid.Row(r),
-        [&](std::size_t first, std::span<const Cell> run) {
-          const auto column = static_cast<std::uint16_t>(first);
-          if (run.size() == 1) {
-            WriteRk(out, row, column, ToRk(grid, run[0]));
-            return;
-          }
-          RkCell values[kMaxColumns];
-          std::transform(run.begin(), run.end(), values,
-                         [&grid](const Cell& cell) { return ToRk(grid, cell); });
-          WriteMulRk(out, row, column, {values, run.size()});
-        },
-        [&](std::size_t c, const Cell& cell) {
-          const auto column = static_cast<std::uint16_t>(c);
-          const std::uint16_t xf = XfOf(cell.format());
-          switch (cell.kind()) {
-            case CellKind::Empty:
-              WriteBlank(out, row, column, xf);
-              break;
-            case CellKind::Text:
-              WriteLabelSst(out, row, column, xf, sheet.sst_index[cell.text()]);
-              break;
-            case CellKind::Integer:
-              WriteNumber(out, row, column, xf, cell.integer());
-              break;
-            case CellKind::DateTime:
-              WriteNumber(out, row, column, xf, grid.DateTime(cell.date_time()));
-              break;
-            case CellKind::Number:
-              WriteNumber(out, row, column, xf, grid.Number(cell.number()));
-              break;
-          }
-        });
-  }
+  ForNumbersOf(grid, [&](auto numbers) {
+    for (std::uint32_t r = sheet.used.first_row; r < sheet.used.end_row; ++r) {
+      const auto row = static_cast<std::uint16_t>(r);
+      VisitRow<decltype(numbers)::value>(
+          grid, grid.Row(r),
+          [&](std::size_t first, std::span<const Cell> run) {
+            const auto column = static_cast<std::uint16_t>(first);
+            if (run.size() == 1) {
+              WriteRk(out, row, column, ToRk(grid, run[0]));
+              return;
+            }
+            RkCell values[kMaxColumns];
+            std::transform(run.begin(), run.end(), values,
+                           [&grid](const Cell& cell) { return ToRk(grid, cell); });
+            WriteMulRk(out, row, column, {values, run.size()});
+          },
+          [&](std::size_t c, const Cell& cell) {
+            const auto column = static_cast<std::uint16_t>(c);
+            const std::uint16_t xf = XfOf(cell.format());
+            switch (cell.kind()) {
+              case CellKind::Empty:
+                WriteBlank(out, row, column, xf);
+                break;
+              case CellKind::Text:
+                WriteLabelSst(out, row, column, xf, sheet.sst_index[cell.text()]);
+                break;
+              case CellKind::Integer:
+                WriteNumber(out, row, column, xf, cell.integer());
+                break;
+              case CellKind::DateTime:
+                WriteNumber(out, row, column, xf, grid.DateTime(cell.date_time()));
+                break;
+              case CellKind::Number:
+                WriteNumber(out, row, column, xf, grid.Number(cell.number()));
+                break;
+            }
+          });
+    }
+  });
   WriteWindow2(out, sheet.active);
   WriteEof(out);
 }
