@@ -10,20 +10,16 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <array>
-#include <stdexcept>
 
-#include "app/DirectoryEdit.h"
 #include "app/Glyphs.h"
 #include "app/OpenDialog.h"
 #include "app/Optionen.h"
 #include "app/Prompts.h"
-#include "app/QtPath.h"
 #include "app/StatusBarX.h"
 #include "app/WindowFont.h"
 #include "platform/ascii.h"
 #include "platform/file_exists.h"
 #include "platform/file_version.h"
-#include "platform/ini_profile.h"
 #include "platform/path.h"
 #include "platform/program_file.h"
 #include "platform/windows1252.h"
@@ -45,16 +41,6 @@ constexpr const char* kCsvExt = ".csv";
 constexpr const char* kWarningCaption = "Warnung";
 constexpr const char* kWarningText =
     "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
-
-// The settings file: beside the program file, one section, two keys. The
-// source directory's key is written in one case and looked up in another;
-// names match whatever their case.
-constexpr const char* kSettingsExt = ".ini";
-constexpr const char* kSettingsSection = "Allgemein";
-constexpr const char* kSourceDirKey = "DatenQuelle";
-constexpr const char* kSourceDirLookup = "Datenquelle";
-constexpr const char* kTargetDirKey = "DatenZiel";
-constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
 
 // The window's design sizes, in pixels at 96 dpi.
 constexpr int kLeft = 164;
@@ -104,26 +90,6 @@ QPushButton* CreateButton(QWidget* panel, const char* name, const char* caption,
 const std::array<std::string, 10> VersionInfoKeys = {
     "CompanyName",     "FileDescription",  "Fileversion", "InternalName",   "LegalCopyright",
     "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
-
-// The program file's path with the extension ".ini".
-std::string SettingsFile(const std::string& program_file) {
-  return platform::ChangeFileExt(program_file, kSettingsExt);
-}
-
-std::string ReadSetting(const std::string& file, const char* key, const std::string& default_dir) {
-  std::array<char, platform::kProfileStringBufferSize> buffer{};
-  const std::size_t length =
-      platform::GetPrivateProfileStringA(kSettingsSection, key, default_dir, buffer, file);
-  return std::string(buffer.data(), length);
-}
-
-// Raises the error that stops the close when the write is refused.
-void WriteSetting(const std::string& file, const char* key, const std::string& value) {
-  if (platform::WritePrivateProfileStringA(kSettingsSection, key, value, file)) return;
-  std::string message = kCannotWrite;
-  message.replace(message.find("%s"), 2, file);
-  throw std::runtime_error(message);
-}
 
 }  // namespace
 
@@ -228,9 +194,9 @@ void TfrmZarnKonv::ConnectHandlers() {
   ConnectClick(btnKonv, &TfrmZarnKonv::btnKonvClick);
   ConnectClick(btnOptionen, &TfrmZarnKonv::btnOptionenClick);
   ConnectClick(btnClose, &TfrmZarnKonv::btnCloseClick);
-  dlgOpen->SetOnCanClose([this](QObject* sender, bool& can_close) {
+  dlgOpen->SetOnCanClose([this](QObject* Sender, bool& CanClose) {
     // A check that fails keeps the dialog open.
-    if (!guard_([&] { dlgOpenCanClose(sender, can_close); })) can_close = false;
+    if (!guard_([&] { dlgOpenCanClose(Sender, CanClose); })) CanClose = false;
   });
 }
 
@@ -299,7 +265,7 @@ void TfrmZarnKonv::btnLoadClick(QObject* Sender) {
   // Called without a sender at start: a file from the command line is
   // taken without a dialog.
   if (FSourceFile.empty() || Sender != nullptr) {
-    if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(FSourceDir);
+    if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(settings_.source_dir);
     if (prompts_.RunOpenDialog(*dlgOpen)) FSourceFile = dlgOpen->FileName();
   }
   AddLogLine(kLogFile);
@@ -326,18 +292,9 @@ void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
 // Also during a run, which waits until the dialog is closed and then saves
 // into the target directory chosen there.
 void TfrmZarnKonv::btnOptionenClick(QObject* /*Sender*/) {
-  frmOptionen->edDatenQuelle->SetInitialDir(FSourceDir);
-  frmOptionen->edDatenZiel->SetInitialDir(FTargetDir);
-  frmOptionen->exec();  // however it was closed, the texts count
-  // Compared as the fields hold them, so that a path that is no valid UTF-8
-  // counts as unchanged when the user left it alone.
-  const QString source = frmOptionen->edDatenQuelle->text();
-  if (source != QtPath(FSourceDir)) {
-    FSourceDir = SystemPath(source);
-    dlgOpen->SetInitialDir(FSourceDir);
-  }
-  const QString target = frmOptionen->edDatenZiel->text();
-  if (target != QtPath(FTargetDir)) FTargetDir = SystemPath(target);
+  const Settings edited = frmOptionen->Edit(settings_);
+  if (edited.source_dir != settings_.source_dir) dlgOpen->SetInitialDir(edited.source_dir);
+  settings_ = edited;
 }
 
 // The close box's path: closeEvent asks FormCloseQuery.
@@ -376,18 +333,9 @@ void TfrmZarnKonv::ShowMessage(const std::string& text) {
 
 // ---- the settings file ----
 
-void TfrmZarnKonv::LoadSettings() {
-  const std::string file = SettingsFile(start_.program_file);
-  const std::string default_dir = platform::ExtractFilePath(start_.program_file);
-  FSourceDir = ReadSetting(file, kSourceDirLookup, default_dir);
-  FTargetDir = ReadSetting(file, kTargetDirKey, default_dir);
-}
+void TfrmZarnKonv::LoadSettings() { settings_ = Settings::Load(start_.program_file); }
 
-void TfrmZarnKonv::SaveSettings() {
-  const std::string file = SettingsFile(start_.program_file);
-  WriteSetting(file, kSourceDirKey, FSourceDir);
-  WriteSetting(file, kTargetDirKey, FTargetDir);
-}
+void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }
 
 // ---- helpers ----
 

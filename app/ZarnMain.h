@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/HandlerGuard.h"
+#include "app/Settings.h"
 #include "conversion/engine.h"
 #include "conversion/host.h"
 #include "spreadsheet/automation.h"
@@ -51,11 +52,11 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void ProcessMessages() override;
   void ShowMessage(const std::string& text) override;
   std::string SourceFile() const override { return FSourceFile; }
-  std::string TargetDir() const override { return FTargetDir; }
+  std::string TargetDir() const override { return settings_.target_dir; }
 
   // Replaces the target directory setting; a run under way saves into the
   // new one.
-  void SetTargetDir(std::string dir) { FTargetDir = std::move(dir); }
+  void SetTargetDir(std::string dir) { settings_.target_dir = std::move(dir); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -77,7 +78,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void btnCloseClick(QObject* Sender);
   void dlgOpenCanClose(QObject* Sender, bool& CanClose);
 
-  // The two settings from and into the settings file beside the program.
+  // The settings from and into the settings file beside the program.
   void LoadSettings();
   void SaveSettings();
 
@@ -106,8 +107,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   TfrmOptionen* frmOptionen = nullptr;
 
   std::string FSourceFile;
-  std::string FSourceDir;
-  std::string FTargetDir;
+  Settings settings_;
 
   conversion::ConversionEngine engine_;
 
