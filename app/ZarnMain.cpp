@@ -61,6 +61,10 @@ constexpr int kLogFontPixels = 15;
 
 // A few dozen status repaints a second at most.
 constexpr auto kStatusInterval = std::chrono::milliseconds(40);
+// During a run pending messages wait at most this much longer than they
+// would if every call processed them: a pass over an empty queue costs as
+// much as the lines between two calls.
+constexpr auto kMessageSlice = std::chrono::milliseconds(1);
 
 // "Courier New", else its metric twin Liberation Mono.
 QFont LogFont() {
@@ -283,10 +287,10 @@ void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
   try {
     engine_.RunConversion();
   } catch (...) {
-    SetRunButtonsEnabled(true);
+    EndRun();
     throw;  // to the error box, which thus finds the buttons enabled again
   }
-  SetRunButtonsEnabled(true);
+  EndRun();
 }
 
 // Also during a run, which waits until the dialog is closed and then saves
@@ -324,7 +328,15 @@ void TfrmZarnKonv::SetStatusText(const std::string& text) {
   }
 }
 
-void TfrmZarnKonv::ProcessMessages() { QCoreApplication::processEvents(); }
+void TfrmZarnKonv::ProcessMessages() {
+  if (!btnKonv->isEnabled()) {  // a run is under way
+    if (std::chrono::steady_clock::now() - messages_processed_at_ < kMessageSlice) {
+      messages_held_back_ = true;
+      return;
+    }
+  }
+  ProcessPendingMessages();
+}
 
 void TfrmZarnKonv::ShowMessage(const std::string& text) {
   ShowPendingStatus();  // the box finds the status line where the run stopped
@@ -342,6 +354,20 @@ void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }
 void TfrmZarnKonv::SetRunButtonsEnabled(bool enabled) {
   btnKonv->setEnabled(enabled);
   btnLoad->setEnabled(btnKonv->isEnabled());
+}
+
+void TfrmZarnKonv::ProcessPendingMessages() {
+  messages_held_back_ = false;
+  QCoreApplication::processEvents();
+  messages_processed_at_ = std::chrono::steady_clock::now();
+}
+
+void TfrmZarnKonv::EndRun() {
+  // The run's last call may have found its slice unused: what it held back
+  // is still answered before the run ends.
+  if (messages_held_back_) ProcessPendingMessages();
+  messages_processed_at_ = {};  // the next run's first call processes them
+  SetRunButtonsEnabled(true);
 }
 
 void TfrmZarnKonv::ClearLog() {

@@ -49,6 +49,8 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // the plain message boxes and the two paths.
   void AddLogLine(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
+  // During a run it processes them only when at least a millisecond has
+  // passed since it last did; outside a run at every call.
   void ProcessMessages() override;
   void ShowMessage(const std::string& text) override;
   std::string SourceFile() const override { return FSourceFile; }
@@ -84,6 +86,10 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
 
   // Enables or disables "Konvert", and "Datei" with it.
   void SetRunButtonsEnabled(bool enabled);
+  // Ends a run, also one that failed: its held-back messages processed, the
+  // buttons enabled again.
+  void EndRun();
+  void ProcessPendingMessages();
   void ClearLog();
   void ShowPendingStatus();
 
@@ -119,6 +125,10 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // the line changes only at a rate a person can read.
   std::string status_text_;
   std::chrono::steady_clock::time_point status_shown_at_{};
+  // When pending messages were last processed, and whether a call of the
+  // run has since returned without processing them.
+  std::chrono::steady_clock::time_point messages_processed_at_{};
+  bool messages_held_back_ = false;
 };
 
 // Returns the "FileVersion" text of the running program file's version

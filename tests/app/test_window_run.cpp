@@ -1,6 +1,7 @@
-// A conversion from the window: the run state of the buttons, close
-// requests during and after a run, what the log and the status line show,
-// the saved workbook, and runs that end with an error.
+// A conversion from the window: the run state of the buttons, pending
+// messages during a run, close requests during and after a run, what the
+// log and the status line show, the saved workbook, and runs that end with
+// an error.
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -8,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "app/StatusBarX.h"
 #include "spreadsheet/cells/error.h"
@@ -46,6 +49,19 @@ void RequestClose(WindowUnderTest& under_test, CloseRequest request) {
   }
 }
 
+// An export of one series with `lines` data lines, latest first.
+std::string WriteExport(const TempDir& dir, int lines) {
+  std::string text = "Logger-Export\r\nQuelle: kurz.trep\r\nKanal 1:Temperatur\r\n";
+  for (int i = 0; i < lines; ++i) {
+    const int seconds = 12 * 3600 - i;
+    char line[64];
+    std::snprintf(line, sizeof line, "%d,12/03/10,%02d:%02d:%02d,%d.0\r\n", i + 1, seconds / 3600,
+                  seconds / 60 % 60, seconds % 60, 200 + i);
+    text += line;
+  }
+  return dir.Write("kurz.csv", text);
+}
+
 bool IsCompoundDocument(const std::string& path) {
   const std::string bytes = tabwerk::test::ReadFileBytes(path);
   return bytes.size() >= 4096 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0;
@@ -70,11 +86,68 @@ class WindowRunTest : public QObject {
 
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
 
-    // The export has 14017 lines; pending events are processed every tenth.
-    QVERIFY2(during.passes() >= 1000, qPrintable(QString::number(during.passes())));
+    QVERIFY(during.passes() >= 1);
     states_during_run.removeDuplicates();
     QCOMPARE(states_during_run, QStringList{"Datei off, Konvert off, Optionen on, Beenden on"});
     QCOMPARE(ButtonStates(under_test), QString("Datei on, Konvert on, Optionen on, Beenden on"));
+  }
+
+  // Every tenth line offers to process pending messages; during a run they
+  // are processed at most once a millisecond, outside a run at every call.
+  void duringARunPendingMessagesAreProcessedOnATimeSlice() {
+    WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")});
+    under_test.window().show();
+    DuringRun during(under_test, [] {});
+    QElapsedTimer clock;
+    clock.start();
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    const qint64 elapsed_ms = clock.elapsed();
+
+    // 14017 lines, 1400 offers; the zero timer fires at each pass that
+    // processes messages.
+    QVERIFY(during.passes() >= 1);
+    QVERIFY2(during.passes() <= elapsed_ms + 1,
+             qPrintable(QString("%1 passes in %2 ms").arg(during.passes()).arg(elapsed_ms)));
+  }
+
+  void aMessagePostedDuringARunIsAnsweredBeforeItEnds_data() {
+    QTest::addColumn<int>("lines");
+    // A run of a few lines ends within its first slice: the last offers
+    // find it unused.
+    QTest::newRow("a run shorter than a slice") << 40;
+    QTest::newRow("a run of many slices") << 20000;
+  }
+  void aMessagePostedDuringARunIsAnsweredBeforeItEnds() {
+    QFETCH(int, lines);
+    WindowUnderTest under_test({WriteExport(*input_, lines)});
+    under_test.window().show();
+    QPushButton* konvert = under_test.Button("btnKonv");
+    int posted = 0;
+    QStringList answers;
+    DuringRun during(under_test, [&] {
+      if (posted++ > 0) return;
+      QMetaObject::invokeMethod(
+          &under_test.window(),
+          [&] { answers << (konvert->isEnabled() ? "after the run" : "during the run"); },
+          Qt::QueuedConnection);
+    });
+
+    QTest::mouseClick(konvert, Qt::LeftButton);
+
+    QCOMPARE(answers, QStringList{"during the run"});
+    QCOMPARE(under_test.Log().mid(6), kSavedRun);
+  }
+
+  void outsideARunEveryCallProcessesThem() {
+    WindowUnderTest under_test;
+    int answered = 0;
+    for (int call = 1; call <= 3; ++call) {
+      QMetaObject::invokeMethod(
+          &under_test.window(), [&] { ++answered; }, Qt::QueuedConnection);
+      under_test.window().ProcessMessages();
+      QCOMPARE(answered, call);
+    }
   }
 
   void closeRequestsDuringARunAreRefusedSilentlyAndGrantedAfterIt_data() {
