@@ -5,10 +5,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "app/Glyphs.h"
@@ -57,6 +59,9 @@ constexpr int kGapAfterLoad = 3;   // btnKonv at 92
 constexpr int kGapAfterKonv = 7;   // btnOptionen at 184
 constexpr int kCloseRightGap = 3;  // btnClose keeps it to the panel's right edge
 constexpr int kGlyphSize = 16;
+constexpr int kProgressWidth = 160;
+constexpr int kProgressHeight = 15;
+constexpr int kProgressMax = 100;  // percent
 constexpr int kLogFontPixels = 15;
 
 // A few dozen status repaints a second at most.
@@ -163,6 +168,14 @@ void TfrmZarnKonv::CreateComponents() {
   sb1->setFixedHeight(kStatusHeight);
 
   btnOptionen = CreateButton(pnlTop, "btnOptionen", "Optionen", CogwheelsGlyph());
+
+  // Permanent, so that the line's text does not hide it; shown during runs.
+  progress_bar_ = new QProgressBar(sb1);
+  progress_bar_->setObjectName("progressBar");
+  progress_bar_->setRange(0, kProgressMax);
+  progress_bar_->setFixedSize(kProgressWidth, kProgressHeight);
+  progress_bar_->hide();
+  sb1->addPermanentWidget(progress_bar_);
 }
 
 void TfrmZarnKonv::LayOutComponents() {
@@ -284,6 +297,9 @@ void TfrmZarnKonv::dlgOpenCanClose(QObject* /*Sender*/, bool& CanClose) {
 
 void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
   SetRunButtonsEnabled(false);
+  progress_ = 0;
+  progress_bar_->setValue(progress_);
+  progress_bar_->show();
   try {
     engine_.RunConversion();
   } catch (...) {
@@ -328,6 +344,14 @@ void TfrmZarnKonv::SetStatusText(const std::string& text) {
   }
 }
 
+void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_total) {
+  // An input that grew while it was read counts as read whole.
+  progress_ =
+      bytes_total == 0
+          ? kProgressMax
+          : static_cast<int>(std::min(bytes_read, bytes_total) * kProgressMax / bytes_total);
+}
+
 void TfrmZarnKonv::ProcessMessages() {
   if (!btnKonv->isEnabled()) {  // a run is under way
     if (std::chrono::steady_clock::now() - messages_processed_at_ < kMessageSlice) {
@@ -367,6 +391,7 @@ void TfrmZarnKonv::EndRun() {
   // is still answered before the run ends.
   if (messages_held_back_) ProcessPendingMessages();
   messages_processed_at_ = {};  // the next run's first call processes them
+  progress_bar_->hide();
   SetRunButtonsEnabled(true);
 }
 
@@ -375,6 +400,9 @@ void TfrmZarnKonv::ClearLog() {
   log_has_lines_ = false;
 }
 
-void TfrmZarnKonv::ShowPendingStatus() { sb1->showMessage(QString::fromStdString(status_text_)); }
+void TfrmZarnKonv::ShowPendingStatus() {
+  sb1->showMessage(QString::fromStdString(status_text_));
+  progress_bar_->setValue(progress_);
+}
 
 }  // namespace app

@@ -1,12 +1,14 @@
 #pragma once
-// TfrmZarnKonv, the main window: the log memo, the status line and the four
-// buttons "Datei", "Konvert", "Optionen" and "&Beenden". It owns the
+// TfrmZarnKonv, the main window: the log memo, the status line with a
+// progress bar at its right end, and the four buttons "Datei", "Konvert",
+// "Optionen" and "&Beenden". It owns the
 // conversion engine for its whole life and is the engine's host. Every
 // handler is entered through one HandlerGuard; the modal prompts go through
 // Prompts.
 
 #include <QWidget>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 class QFrame;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace app {
@@ -45,10 +48,13 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
                spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication);
   ~TfrmZarnKonv() override;
 
-  // The engine's host: the log, the status line, pending window messages,
-  // the plain message boxes and the two paths.
+  // The engine's host: the log, the status line and the progress bar,
+  // pending window messages, the plain message boxes and the two paths.
   void AddLogLine(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
+  // The bar shows the share read, in percent, whenever the status line
+  // shows a new text.
+  void SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_total) override;
   // During a run it processes them only when at least a millisecond has
   // passed since it last did; outside a run at every call.
   void ProcessMessages() override;
@@ -109,6 +115,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   TStatusBarX* sb1 = nullptr;
   QPushButton* btnOptionen = nullptr;
 
+  // Shows during a run how much of the input is read.
+  QProgressBar* progress_bar_ = nullptr;
+
   // The options dialog, the window's child so that it goes with it.
   TfrmOptionen* frmOptionen = nullptr;
 
@@ -125,6 +134,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // the line changes only at a rate a person can read.
   std::string status_text_;
   std::chrono::steady_clock::time_point status_shown_at_{};
+  int progress_ = 0;  // percent, shown with the status text
   // When pending messages were last processed, and whether a call of the
   // run has since returned without processing them.
   std::chrono::steady_clock::time_point messages_processed_at_{};

@@ -5,13 +5,16 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/StatusBarX.h"
 #include "spreadsheet/cells/error.h"
@@ -49,8 +52,9 @@ void RequestClose(WindowUnderTest& under_test, CloseRequest request) {
   }
 }
 
-// An export of one series with `lines` data lines, latest first.
-std::string WriteExport(const TempDir& dir, int lines) {
+// The text of an export of one series with `lines` data lines, latest
+// first.
+std::string ExportText(int lines) {
   std::string text = "Logger-Export\r\nQuelle: kurz.trep\r\nKanal 1:Temperatur\r\n";
   for (int i = 0; i < lines; ++i) {
     const int seconds = 12 * 3600 - i;
@@ -59,7 +63,11 @@ std::string WriteExport(const TempDir& dir, int lines) {
                   seconds / 60 % 60, seconds % 60, 200 + i);
     text += line;
   }
-  return dir.Write("kurz.csv", text);
+  return text;
+}
+
+std::string WriteExport(const TempDir& dir, int lines) {
+  return dir.Write("kurz.csv", ExportText(lines));
 }
 
 bool IsCompoundDocument(const std::string& path) {
@@ -148,6 +156,91 @@ class WindowRunTest : public QObject {
       under_test.window().ProcessMessages();
       QCOMPARE(answered, call);
     }
+  }
+
+  // The bar at the status line's right end shows, while a run lasts, the
+  // share of the input read so far, beside the line that the status line
+  // names; outside a run it is hidden.
+  void theProgressBarShowsTheShareReadDuringTheRunOnly() {
+    const std::string text = ExportText(40000);
+    WindowUnderTest under_test({input_->Write("kurz.csv", text)});
+    // Where each line ends in the file: line_ends[n] after line n.
+    std::vector<std::size_t> line_ends = {0};
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2)) {
+      line_ends.push_back(at + 2);
+    }
+    under_test.window().show();
+    QProgressBar* bar = ProgressBar(under_test);
+    QCOMPARE(bar->parentWidget(), under_test.window().findChild<app::TStatusBarX*>("sb1"));
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 100);
+    QVERIFY(!bar->isVisible());
+    QStringList wrong;
+    QList<int> values;
+    QElapsedTimer since_pause;
+    since_pause.start();
+    const QRegularExpression line_number("Zeile (\\d+)$");
+    DuringRun during(under_test, [&] {
+      if (!bar->isVisible()) wrong << "hidden during the run";
+      const QRegularExpressionMatch match = line_number.match(under_test.Status());
+      if (!match.hasMatch()) return;
+      const int line = match.captured(1).toInt();
+      // The share of the bytes up to the end of the line named.
+      const auto expected =
+          static_cast<int>(line_ends.at(static_cast<std::size_t>(line)) * 100 / text.size());
+      if (bar->value() != expected) {
+        wrong << QString("%1 % at line %2").arg(bar->value()).arg(line);
+      }
+      if (values.isEmpty() || values.last() != bar->value()) values << bar->value();
+      // After every millisecond of reading a pause as long as the status line's
+      // interval: the line and the bar show anew after it, farther on.
+      if (since_pause.elapsed() >= 1) {
+        QTest::qSleep(45);
+        since_pause.restart();
+      }
+    });
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+    QVERIFY2(values.size() >= 3, qPrintable(Join(values)));
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    QCOMPARE(bar->value(), 100);  // the whole input read
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(under_test.Log().mid(6), kSavedRun);
+
+    // The next run starts from nothing again.
+    int first_value = -1;
+    DuringRun again(under_test, [&] {
+      if (first_value < 0) first_value = bar->value();
+    });
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    QVERIFY2(first_value >= 0 && first_value < 5, qPrintable(QString::number(first_value)));
+  }
+
+  void theProgressBarIsHiddenAfterARunThatFailed_data() {
+    QTest::addColumn<bool>("application_starts");
+    QTest::newRow("an input that cannot be read") << true;
+    QTest::newRow("a spreadsheet application that cannot start") << false;
+  }
+  void theProgressBarIsHiddenAfterARunThatFailed() {
+    QFETCH(bool, application_starts);
+    const std::string input = CopyExample(*input_, "beispiel.csv", "beispiel.csv");
+    spreadsheet::ApplicationFactory start = spreadsheet::StartApplication;
+    if (!application_starts) {
+      start = []() -> std::unique_ptr<spreadsheet::Application> {
+        throw std::runtime_error("keine Tabellenkalkulation");
+      };
+    }
+    WindowUnderTest under_test({input}, start);
+    under_test.window().show();
+    std::filesystem::remove(input);
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QCOMPARE(under_test.prompts.BoxCount(), 1);
+    QVERIFY(!ProgressBar(under_test)->isVisible());
   }
 
   void closeRequestsDuringARunAreRefusedSilentlyAndGrantedAfterIt_data() {
@@ -249,6 +342,16 @@ class WindowRunTest : public QObject {
   }
 
  private:
+  static QString Join(const QList<int>& values) {
+    QStringList texts;
+    for (int value : values) texts << QString::number(value);
+    return texts.join(", ");
+  }
+
+  static QProgressBar* ProgressBar(WindowUnderTest& under_test) {
+    return under_test.window().findChild<QProgressBar*>("progressBar");
+  }
+
   static QString ButtonStates(WindowUnderTest& under_test) {
     auto state = [&](const char* name) {
       return under_test.Button(name)->isEnabled() ? QString("on") : QString("off");
