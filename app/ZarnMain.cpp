@@ -2,13 +2,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -17,6 +22,7 @@
 #include "app/OpenDialog.h"
 #include "app/Optionen.h"
 #include "app/Prompts.h"
+#include "app/QtPath.h"
 #include "app/StatusBarX.h"
 #include "app/WindowFont.h"
 #include "platform/ascii.h"
@@ -43,6 +49,7 @@ constexpr const char* kCsvExt = ".csv";
 constexpr const char* kWarningCaption = "Warnung";
 constexpr const char* kWarningText =
     "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
+constexpr const char* kOnlyFirstDropped = "Hinweis: nur die erste Datei wird übernommen.";
 
 // The window's design sizes, in pixels at 96 dpi.
 constexpr int kLeft = 164;
@@ -132,6 +139,7 @@ void TfrmZarnKonv::CreateComponents() {
   setFont(WindowFont());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
+  setAcceptDrops(true);
   // The frame's corner at the design position, the client area at the
   // design size, at every start.
   move(kLeft, kTop);
@@ -153,6 +161,8 @@ void TfrmZarnKonv::CreateComponents() {
   mmo1->setTabChangesFocus(true);  // Tab moves on, as in every other control
   mmo1->setPlainText(kInitialLog);
   log_has_lines_ = true;
+  // Files dropped onto the log are the window's, not text for the log.
+  mmo1->setAcceptDrops(false);
 
   pnlTop = new QFrame(this);
   pnlTop->setObjectName("pnlTop");
@@ -274,25 +284,18 @@ void TfrmZarnKonv::FormClose(QObject* /*Sender*/) {
 }
 
 void TfrmZarnKonv::btnLoadClick(QObject* Sender) {
-  ClearLog();
-  AddLogLine(kBannerWhat);
-  AddLogLine(kBannerHelp);
-  AddLogLine(kRule);
-  AddLogLine("");
+  StartLog();
   // Called without a sender at start: a file from the command line is
   // taken without a dialog.
   if (FSourceFile.empty() || Sender != nullptr) {
     if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(settings_.source_dir);
     if (prompts_.RunOpenDialog(*dlgOpen)) FSourceFile = dlgOpen->FileName();
   }
-  AddLogLine(kLogFile);
-  AddLogLine(FSourceFile);
+  LogSourceFile();
 }
 
 void TfrmZarnKonv::dlgOpenCanClose(QObject* /*Sender*/, bool& CanClose) {
-  const std::string ext = platform::AsciiLowerCase(platform::ExtractFileExt(dlgOpen->FileName()));
-  if (ext == kCsvExt) return;
-  CanClose = prompts_.AskWarning(dlgOpen, kWarningCaption, QString::fromUtf8(kWarningText));
+  if (!IsCsvFile(dlgOpen->FileName())) CanClose = AskTakeOtherFile(dlgOpen);
 }
 
 void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
@@ -319,6 +322,62 @@ void TfrmZarnKonv::btnOptionenClick(QObject* /*Sender*/) {
 
 // The close box's path: closeEvent asks FormCloseQuery.
 void TfrmZarnKonv::btnCloseClick(QObject* /*Sender*/) { close(); }
+
+// ---- files dropped onto the window ----
+
+void TfrmZarnKonv::dragEnterEvent(QDragEnterEvent* event) {
+  // Refused, the cursor says so.
+  if (!AcceptDrop(*event)) event->ignore();
+}
+
+void TfrmZarnKonv::dragMoveEvent(QDragMoveEvent* event) {
+  if (!AcceptDrop(*event)) event->ignore();
+}
+
+void TfrmZarnKonv::dropEvent(QDropEvent* event) {
+  if (!AcceptDrop(*event)) {
+    event->ignore();
+    return;
+  }
+  const std::string file = *DroppedFile(*event->mimeData());
+  const bool several = event->mimeData()->urls().size() > 1;
+  // Taken once the drop has ended, so that the question does not hold the
+  // program the file came from.
+  QTimer::singleShot(0, this,
+                     [this, file, several] { guard_([&] { TakeDroppedFile(file, several); }); });
+}
+
+bool TfrmZarnKonv::AcceptDrop(QDropEvent& event) const {
+  if (!btnKonv->isEnabled() || !DroppedFile(*event.mimeData())) return false;
+  // Never a move: the file stays where it is.
+  const Qt::DropActions actions = event.possibleActions();
+  if (actions.testFlag(Qt::CopyAction)) {
+    event.setDropAction(Qt::CopyAction);
+  } else if (actions.testFlag(Qt::LinkAction)) {
+    event.setDropAction(Qt::LinkAction);
+  } else {
+    return false;
+  }
+  event.accept();
+  return true;
+}
+
+std::optional<std::string> TfrmZarnKonv::DroppedFile(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return std::nullopt;
+  std::string file = SystemPath(urls.front().toLocalFile());
+  if (!platform::FileExists(file)) return std::nullopt;
+  return file;
+}
+
+void TfrmZarnKonv::TakeDroppedFile(const std::string& file, bool several) {
+  if (!btnKonv->isEnabled()) return;  // a run began before the drop was taken
+  if (!IsCsvFile(file) && !AskTakeOtherFile(this)) return;
+  StartLog();
+  FSourceFile = file;
+  LogSourceFile();
+  if (several) AddLogLine(kOnlyFirstDropped);
+}
 
 // ---- the engine's host ----
 
@@ -393,6 +452,27 @@ void TfrmZarnKonv::EndRun() {
   messages_processed_at_ = {};  // the next run's first call processes them
   progress_bar_->hide();
   SetRunButtonsEnabled(true);
+}
+
+void TfrmZarnKonv::StartLog() {
+  ClearLog();
+  AddLogLine(kBannerWhat);
+  AddLogLine(kBannerHelp);
+  AddLogLine(kRule);
+  AddLogLine("");
+}
+
+void TfrmZarnKonv::LogSourceFile() {
+  AddLogLine(kLogFile);
+  AddLogLine(FSourceFile);
+}
+
+bool TfrmZarnKonv::IsCsvFile(const std::string& file) {
+  return platform::AsciiLowerCase(platform::ExtractFileExt(file)) == kCsvExt;
+}
+
+bool TfrmZarnKonv::AskTakeOtherFile(QWidget* parent) {
+  return prompts_.AskWarning(parent, kWarningCaption, QString::fromUtf8(kWarningText));
 }
 
 void TfrmZarnKonv::ClearLog() {

@@ -1,7 +1,8 @@
 #pragma once
 // TfrmZarnKonv, the main window: the log memo, the status line with a
 // progress bar at its right end, and the four buttons "Datei", "Konvert",
-// "Optionen" and "&Beenden". It owns the
+// "Optionen" and "&Beenden". A file dropped onto it while no run is under
+// way is taken as one chosen with "Datei". It owns the
 // conversion engine for its whole life and is the engine's host. Every
 // handler is entered through one HandlerGuard; the modal prompts go through
 // Prompts.
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "spreadsheet/automation.h"
 
 class QFrame;
+class QMimeData;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -69,6 +72,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateComponents();
@@ -86,6 +92,14 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void btnCloseClick(QObject* Sender);
   void dlgOpenCanClose(QObject* Sender, bool& CanClose);
 
+  // A drop is accepted, as a copy, when no run is under way and its first
+  // item is an existing local file that is no folder.
+  bool AcceptDrop(QDropEvent& event) const;
+  static std::optional<std::string> DroppedFile(const QMimeData& data);
+  // Takes `file` as the open-file dialog would, its extension asked about
+  // alike; `several` tells that it came with others, which are left.
+  void TakeDroppedFile(const std::string& file, bool several);
+
   // The settings from and into the settings file beside the program.
   void LoadSettings();
   void SaveSettings();
@@ -96,6 +110,14 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // buttons enabled again.
   void EndRun();
   void ProcessPendingMessages();
+  // Empties the log and writes its header.
+  void StartLog();
+  // Logs "Datei: " and the chosen file.
+  void LogSourceFile();
+  // Whether `file` has the extension ".csv", in any letter case.
+  static bool IsCsvFile(const std::string& file);
+  // The warning about another extension: true when the user takes the file.
+  bool AskTakeOtherFile(QWidget* parent);
   void ClearLog();
   void ShowPendingStatus();
 
