@@ -234,6 +234,16 @@ void TfrmZarnKonv::ConnectClick(QPushButton* button, void (TfrmZarnKonv::*handle
 
 // ---- window events ----
 
+bool TfrmZarnKonv::event(QEvent* event) {
+  // The window's request to paint itself, passed on to the next pass.
+  if (event->type() == QEvent::UpdateRequest && paint_later_) {
+    paint_later_ = false;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void TfrmZarnKonv::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A spontaneous show is the window manager's restoring, not a showing.
@@ -447,8 +457,14 @@ void TfrmZarnKonv::ProcessPendingMessages() {
 
 void TfrmZarnKonv::EndRun() {
   // The run's last call may have found its slice unused: what it held back
-  // is still answered before the run ends.
-  if (messages_held_back_) ProcessPendingMessages();
+  // is still answered before the run ends. The window is painted once the
+  // run has ended, as it would be after a pass: a pass that paints costs as
+  // much as a short run.
+  if (messages_held_back_) {
+    paint_later_ = true;
+    ProcessPendingMessages();
+    paint_later_ = false;
+  }
   messages_processed_at_ = {};  // the next run's first call processes them
   progress_bar_->hide();
   SetRunButtonsEnabled(true);

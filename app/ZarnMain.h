@@ -70,6 +70,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void SetTargetDir(std::string dir) { settings_.target_dir = std::move(dir); }
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -161,6 +162,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // run has since returned without processing them.
   std::chrono::steady_clock::time_point messages_processed_at_{};
   bool messages_held_back_ = false;
+  bool paint_later_ = false;
 };
 
 // Returns the "FileVersion" text of the running program file's version

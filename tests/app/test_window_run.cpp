@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -69,6 +70,17 @@ std::string ExportText(int lines) {
 std::string WriteExport(const TempDir& dir, int lines) {
   return dir.Write("kurz.csv", ExportText(lines));
 }
+
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
 
 bool IsCompoundDocument(const std::string& path) {
   const std::string bytes = tabwerk::test::ReadFileBytes(path);
@@ -145,6 +157,26 @@ class WindowRunTest : public QObject {
 
     QCOMPARE(answers, QStringList{"during the run"});
     QCOMPARE(under_test.Log().mid(6), kSavedRun);
+  }
+
+  // What the run's last messages would have painted is painted once it has
+  // ended.
+  void theLogIsPaintedAfterTheRun() {
+    WindowUnderTest under_test({WriteExport(*input_, 40)});
+    under_test.window().show();
+    QCoreApplication::processEvents();
+    QWidget* log_view = under_test.window().findChild<QPlainTextEdit*>("mmo1")->viewport();
+    PaintCounter paints;
+    log_view->installEventFilter(&paints);
+    DuringRun during(under_test, [] {});
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    const int during_run = paints.count;
+    QCoreApplication::processEvents();
+
+    QVERIFY(during.passes() >= 1);
+    QCOMPARE(under_test.Log().mid(6), kSavedRun);
+    QVERIFY2(paints.count > during_run, qPrintable(QString::number(paints.count)));
   }
 
   void outsideARunEveryCallProcessesThem() {
