@@ -1,5 +1,6 @@
 #include "app/Optionen.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,8 @@ constexpr int kLabelHeight = 13;
 constexpr QRect kSourceField{76, 8, 271, 21};
 constexpr QRect kTargetField{76, 40, 271, 21};
 constexpr QRect kBackButton{286, 67, 60, 25};
+// The added controls: left of the button, in line with the labels.
+constexpr QRect kDecimalsBox{12, 71, 265, 17};
 
 // A label as wide as its text: the design widths cut the texts off in the
 // fonts that stand in for "MS Sans Serif".
@@ -74,18 +77,27 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   edDatenQuelle->setObjectName("edDatenQuelle");
   edDatenQuelle->setGeometry(kSourceField);
 
-  // The button first, so it has the focus when the dialog first opens.
+  // Its own access key, N: no other control of the dialog has it.
+  chkNachkommastellen = new QCheckBox("Messwerte mit &Nachkommastellen", this);
+  chkNachkommastellen->setObjectName("chkNachkommastellen");
+  chkNachkommastellen->setGeometry(kDecimalsBox);
+
+  // The button first, so it has the focus when the dialog first opens; the
+  // added controls after the design's.
   setTabOrder(btnBack, edDatenZiel);
   setTabOrder(edDatenZiel, edDatenQuelle);
+  setTabOrder(edDatenQuelle, chkNachkommastellen);
 }
 
 Settings TfrmOptionen::Edit(const Settings& settings) {
   edDatenQuelle->SetInitialDir(settings.source_dir);
   edDatenZiel->SetInitialDir(settings.target_dir);
-  exec();  // however it was closed, the texts count
+  chkNachkommastellen->setChecked(settings.decimals);
+  exec();  // however it was closed, the texts and the check boxes count
   Settings edited = settings;
   edited.source_dir = TakeDirectory(*edDatenQuelle, settings.source_dir);
   edited.target_dir = TakeDirectory(*edDatenZiel, settings.target_dir);
+  edited.decimals = chkNachkommastellen->isChecked();
   return edited;
 }
 

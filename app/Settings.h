@@ -13,6 +13,9 @@ struct Settings {
   std::string source_dir;
   // "DatenZiel": where workbooks are saved.
   std::string target_dir;
+  // "Nachkommastellen": readings keep their decimals; "1" is on, a missing
+  // key, an empty value and anything else off.
+  bool decimals = false;
 
   // Reads every setting from the settings file beside `program_file`. A
   // missing file, section or key gives the setting's default (for the
@@ -21,9 +24,12 @@ struct Settings {
 
   // Writes every setting, in the order of the members above, into the
   // settings file beside `program_file`, which is created when missing;
-  // its other lines stay as they are. The first write the system refuses
-  // ends it with std::runtime_error "nach <file> kann nicht geschrieben
-  // werden", and the later settings are not written.
+  // its other lines stay as they are. The settings after the two
+  // directories are written when they are not at their default or the file
+  // holds their key already: a user who never changed them keeps the file
+  // as it was. The first write the system refuses ends it with
+  // std::runtime_error "nach <file> kann nicht geschrieben werden", and the
+  // later settings are not written.
   void Save(const std::string& program_file) const;
 };
 

@@ -442,6 +442,12 @@ void TfrmZarnKonv::LoadSettings() { settings_ = Settings::Load(start_.program_fi
 
 void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }
 
+conversion::RunOptions TfrmZarnKonv::Options() const {
+  conversion::RunOptions options;
+  options.decimals = settings_.decimals;
+  return options;
+}
+
 // ---- helpers ----
 
 void TfrmZarnKonv::SetRunButtonsEnabled(bool enabled) {

@@ -4,6 +4,7 @@
 // chooser, and the dialog used during a run.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -121,8 +122,24 @@ class OptionsDialogTest : public QObject {
         QVERIFY(!FolderButton(field)->icon().isNull());
       }
 
+      // The added check box, in line with the labels, left of the button.
+      QCOMPARE(dialog.chkNachkommastellen->text(), QString("Messwerte mit &Nachkommastellen"));
+      QCOMPARE(dialog.chkNachkommastellen->geometry(), QRect(12, 71, 265, 17));
+      QVERIFY(dialog.chkNachkommastellen->width() >=
+              dialog.chkNachkommastellen->sizeHint().width());
+      // Every access key of the dialog is its control's own.
+      QStringList keys;
+      for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        const QString text = button->text();
+        const qsizetype amp = text.indexOf('&');
+        if (amp >= 0) keys << text.mid(amp + 1, 1).toUpper();
+      }
+      keys.sort();
+      QCOMPARE(keys, QStringList({"N", "Z"}));
+
       // Neither a default nor a cancel button; the button has the focus,
-      // then Tab goes to the target and on to the source field.
+      // then Tab goes to the target and on to the source field, then to the
+      // added check box.
       QVERIFY(!dialog.btnBack->isDefault());
       QVERIFY(!dialog.btnBack->autoDefault());
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
@@ -130,6 +147,8 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), dialog.edDatenZiel);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.edDatenQuelle);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.chkNachkommastellen);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
       dialog.close();
@@ -376,6 +395,56 @@ class OptionsDialogTest : public QObject {
 
     QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
     QCOMPARE(QString::fromStdString(under_test.window().TargetDir()), chosen);
+  }
+
+  // The check box shows the setting, Alt+N or a click changes it, and
+  // however the dialog closes its state is the setting, which the next run
+  // asks for and the settings file keeps.
+  void theDecimalsCheckBoxIsTheSetting_data() {
+    QTest::addColumn<QString>("stored");  // the value in the file; "-" for no key
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<Closing>("closing");
+    QTest::addColumn<QString>("saved");  // "-" for no key
+    QTest::newRow("off without a key, switched on, Zurück")
+        << "-" << false << Closing::Zurueck << "1";
+    QTest::newRow("on, switched off, the close box") << "1" << true << Closing::CloseBox << "0";
+    QTest::newRow("anything else is off, switched on, Alt+Z")
+        << "ja" << false << Closing::AccessKey << "1";
+  }
+  void theDecimalsCheckBoxIsTheSetting() {
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    QFETCH(Closing, closing);
+    QFETCH(QString, saved);
+    WindowUnderTest under_test;
+    const std::string key = stored == "-" ? "" : "Nachkommastellen=" + stored.toStdString() + "\n";
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", Settings("/quelle/", "/ziel/") + key);
+    under_test.window().show();
+    QCOMPARE(under_test.window().Options().decimals, shown);
+    UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.chkNachkommastellen->isChecked(), shown);
+      // An access key clicks its button a moment later, as a seen click.
+      QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+      QTRY_COMPARE(dialog.chkNachkommastellen->isChecked(), !shown);
+      CloseBy(dialog, closing);
+    });
+    QCOMPARE(under_test.window().Options().decimals, !shown);
+    QCOMPARE(SavedSettings(under_test),
+             Settings("/quelle/", "/ziel/") + "Nachkommastellen=" + saved.toStdString() + "\n");
+  }
+
+  // Switched on and off again in one opening: nothing to write, and the
+  // file keeps its two keys.
+  void theDecimalsCheckBoxUnchangedAddsNoKey() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QTest::mouseClick(dialog.chkNachkommastellen, Qt::LeftButton);
+      QTest::mouseClick(dialog.chkNachkommastellen, Qt::LeftButton);
+      dialog.close();
+    });
+    QVERIFY(!under_test.window().Options().decimals);
+    QCOMPARE(SavedSettings(under_test), Settings("/quelle/", "/ziel/"));
   }
 
   void aTargetChangedInTheDialogDuringARunIsTheOneThatRunSavesInto() {

@@ -1,6 +1,7 @@
-// The settings file beside the program: the two directories read when the
-// window is first shown and written when it closes, the defaults, what the
-// file's other content keeps, and a file that cannot be written.
+// The settings file beside the program: the two directories and the
+// decimals read when the window is first shown and written when it closes,
+// the defaults, what the file's other content keeps, and a file that cannot
+// be written.
 
 #include <QTest>
 #include <filesystem>
@@ -139,6 +140,43 @@ class SettingsFileTest : public QObject {
     QString expected = after;
     expected.replace("*", QString::fromStdString(ProgramFolder(under_test)));
     QCOMPARE(QString::fromStdString(ReadFileBytes(SettingsFile(under_test))), expected);
+  }
+
+  // "Nachkommastellen" is on only for "1" (once the INI rules have taken
+  // blanks and quotes away); written back after the directories when the
+  // file holds the key, as the value the program has.
+  void theDecimalsSettingIsOnOnlyForOne_data() {
+    QTest::addColumn<QString>("line");  // of [Allgemein], after DatenZiel; empty for none
+    QTest::addColumn<bool>("decimals");
+    QTest::addColumn<QString>("saved");  // the line as saved
+
+    QTest::newRow("missing") << "" << false << "";
+    QTest::newRow("0") << "Nachkommastellen=0" << false << "Nachkommastellen=0";
+    QTest::newRow("1") << "Nachkommastellen=1" << true << "Nachkommastellen=1";
+    QTest::newRow("empty") << "Nachkommastellen=" << false << "Nachkommastellen=0";
+    QTest::newRow("a word") << "Nachkommastellen=ja" << false << "Nachkommastellen=0";
+    QTest::newRow("2") << "Nachkommastellen=2" << false << "Nachkommastellen=0";
+    QTest::newRow("01") << "Nachkommastellen=01" << false << "Nachkommastellen=0";
+    QTest::newRow("1 and a comment") << "Nachkommastellen=1 ; an" << false << "Nachkommastellen=0";
+    QTest::newRow("1 in blanks and quotes, the key in other case")
+        << "NACHKOMMASTELLEN = \"1\" " << true << "NACHKOMMASTELLEN =1";
+  }
+  void theDecimalsSettingIsOnOnlyForOne() {
+    QFETCH(QString, line);
+    QFETCH(bool, decimals);
+    QFETCH(QString, saved);
+    WindowUnderTest under_test;
+    const std::string directories = "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n";
+    const auto with = [&](const QString& key) {
+      return directories + (key.isEmpty() ? "" : key.toStdString() + "\n");
+    };
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", with(line));
+
+    under_test.window().show();
+    QCOMPARE(under_test.window().Options().decimals, decimals);
+
+    under_test.window().close();
+    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved));
   }
 
   void aLongValueIsCutTo2047CharactersAndSavedSo() {

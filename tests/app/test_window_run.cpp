@@ -341,6 +341,29 @@ class WindowRunTest : public QObject {
              qPrintable(QString("%1 changes in %2 ms").arg(status_changes.size()).arg(elapsed_ms)));
   }
 
+  // The decimals setting reaches the run: a decimal comma in a ";" export
+  // is read with it and is the series error without it.
+  void theDecimalsSettingReachesTheRun_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("on") << "[Allgemein]\nNachkommastellen=1\n" << true;
+    QTest::newRow("off") << "[Allgemein]\nNachkommastellen=0\n" << false;
+  }
+  void theDecimalsSettingReachesTheRun() {
+    QFETCH(QString, settings);
+    QFETCH(bool, saved);
+    const std::string input =
+        input_->Write("komma.csv", "Quelle: x.trep\r\nKanal 1\r\n1;12/03/10;10:30:00;21,7\r\n");
+    WindowUnderTest under_test({input});
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", settings.toStdString());
+    under_test.window().show();
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QCOMPARE(std::filesystem::exists(under_test.target_dir.File("komma.xls")), saved);
+    QCOMPARE(under_test.prompts.BoxCount(), saved ? 0 : 1);
+  }
+
   void aTargetDirectoryChangedDuringTheRunIsTheOneSavedInto() {
     WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")});
     under_test.window().show();
