@@ -21,7 +21,7 @@ constexpr std::uint32_t kColumns = 252;
 
 const spreadsheet::CellGrid& LargestSheet() {
   static const spreadsheet::CellGrid grid = [] {
-    spreadsheet::CellGrid cells;
+    spreadsheet::CellGrid cells(spreadsheet::kExcel97SheetLimits);
     for (std::uint32_t r = 0; r < spreadsheet::kMaxRows; ++r) {
       for (std::uint32_t c = 0; c < kColumns; ++c) {
         cells.Touch(r, c).SetInteger(static_cast<std::int32_t>((r * kColumns + c) % 1000003) -

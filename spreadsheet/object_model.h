@@ -147,7 +147,7 @@ class Worksheet {
   friend class Range;
   Workbook* book_;
   std::u16string name_;
-  CellGrid grid_;
+  CellGrid grid_{kExcel97SheetLimits};
 };
 
 // The arguments of Workbook::SaveAs that the stand-in reads. The program

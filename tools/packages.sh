@@ -28,3 +28,11 @@ BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
 # What tools/fuzz.sh needs beyond a build: clang and its libFuzzer and
 # sanitizer runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+# What ./test needs to read the .xlsx workbooks back: openpyxl (Debian's Python).
+XLSX_TEST_PACKAGES=(python3-openpyxl)
+
+# What the benchmarks need beyond a build: libxlsxwriter, the yardstick the
+# .xlsx writer is measured against (bench/bench_xlsx_writer.cpp); never
+# linked into the programs.
+BENCH_PACKAGES=(libxlsxwriter-dev)

@@ -12,44 +12,69 @@
 #include "spreadsheet/cells/limits.h"
 
 namespace spreadsheet {
+
+static_assert(std::is_trivially_destructible_v<Cell>);
+
 namespace {
 
-constexpr std::size_t kArenaBytes = std::size_t{kMaxRows} * kMaxColumns * sizeof(Cell);
-
-Cell* ReserveArena() {
-  void* memory = mmap(nullptr, kArenaBytes, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+Cell* MapColumn(std::size_t bytes, int protection) {
+  void* memory =
+      mmap(nullptr, bytes, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (memory == MAP_FAILED) throw std::bad_alloc();
   return static_cast<Cell*>(memory);
 }
 
 }  // namespace
 
-static_assert(std::is_trivially_destructible_v<Cell>);
-
-CellGrid::CellGrid() : cells_(ReserveArena()) {}
-
-CellGrid::~CellGrid() {
-  if (cells_ != nullptr) munmap(cells_, kArenaBytes);
+CellGrid::CellGrid(SheetLimits limits)
+    : limits_(limits), blank_column_(MapColumn(ColumnBytes(), PROT_READ)) {
+  columns_.assign(limits.columns, blank_column_);
 }
 
-CellGrid::CellGrid(CellGrid&& other) noexcept { *this = std::move(other); }
+CellGrid::~CellGrid() {
+  ReleaseColumns();
+  if (blank_column_ != nullptr) munmap(blank_column_, ColumnBytes());
+}
+
+CellGrid::CellGrid(CellGrid&& other) noexcept : limits_(other.limits_) { *this = std::move(other); }
 
 CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
   if (this != &other) {
-    if (cells_ != nullptr) munmap(cells_, kArenaBytes);
+    ReleaseColumns();
+    if (blank_column_ != nullptr) munmap(blank_column_, ColumnBytes());
+    limits_ = other.limits_;
+    blank_column_ = std::exchange(other.blank_column_, nullptr);
     ids_ = std::move(other.ids_);
     gap_start_ = std::exchange(other.gap_start_, 0);
     gap_length_ = std::exchange(other.gap_length_, 0);
     next_id_ = std::exchange(other.next_id_, 0);
-    cells_ = std::exchange(other.cells_, nullptr);
+    columns_ = std::exchange(other.columns_, {});  // the other grid can only go now
     used_columns_ = std::exchange(other.used_columns_, 0);
+    written_columns_ = std::exchange(other.written_columns_, {});
     texts_ = std::move(other.texts_);
     date_times_ = std::move(other.date_times_);
-    block_rows_ = 0;
-    other.block_rows_ = 0;
+    ForgetBlock();
+    other.ForgetBlock();
   }
   return *this;
+}
+
+Cell* CellGrid::ReserveColumn(std::size_t column) {
+  columns_[column] = MapColumn(ColumnBytes(), PROT_READ | PROT_WRITE);
+  used_columns_ = std::max(used_columns_, column + 1);
+  const auto value = static_cast<std::uint32_t>(column);
+  written_columns_.insert(std::lower_bound(written_columns_.begin(), written_columns_.end(), value),
+                          value);
+  return columns_[column];
+}
+
+void CellGrid::ReleaseColumns() {
+  for (const std::uint32_t column : written_columns_) {
+    munmap(columns_[column], ColumnBytes());
+    columns_[column] = blank_column_;
+  }
+  written_columns_.clear();
+  used_columns_ = 0;
 }
 
 void CellGrid::ExtendTo(std::uint32_t row) {
@@ -57,41 +82,75 @@ void CellGrid::ExtendTo(std::uint32_t row) {
 }
 
 bool CellGrid::HoldsAnything(RowId id) const {
-  for (std::size_t column = 0; column < used_columns_; ++column) {
-    if (!Column(column)[id].IsBlank()) return true;
+  for (const std::uint32_t column : written_columns_) {
+    if (!columns_[column][id].IsBlank()) return true;
   }
   return false;
 }
 
-std::span<const Cell> CellGrid::Row(std::uint32_t row) const {
-  if (row >= RowExtent()) return {};
-  if (row < block_first_ || row - block_first_ >= block_rows_) GatherBlock(row);
-  const std::uint32_t index = row - block_first_;
-  return {block_.data() + std::size_t{index} * used_columns_, block_widths_[index]};
+void RowReader::Gather(std::uint32_t first_row) {
+  const CellGrid& grid = *grid_;
+  const std::size_t width = grid.used_columns_;
+  const auto rows_per_block = static_cast<std::uint32_t>(
+      std::clamp<std::size_t>(kBlockCells / std::max<std::size_t>(width, 1), 1, kBlockRows));
+  first_ = first_row;
+  rows_ = std::min(rows_per_block, grid.RowExtent() - first_row);
+  CellGrid::RowId ids[kBlockRows];
+  for (std::uint32_t i = 0; i < rows_; ++i) ids[i] = grid.IdOf(first_row + i);
+  block_.resize(std::size_t{rows_} * width);
+  widths_.resize(rows_);
+  if (grid.written_columns_.size() == width) {
+    GatherDense(ids);
+  } else {
+    GatherSparse(ids);
+  }
 }
 
-void CellGrid::GatherBlock(std::uint32_t first_row) const {
-  // Column by column down the block: every column is read in sequence, which
-  // the processor can fetch ahead; across all columns row by row it cannot.
-  const std::size_t width = used_columns_;
-  block_first_ = first_row;
-  block_rows_ = std::min(kBlockRows, RowExtent() - first_row);
-  RowId ids[kBlockRows];
-  for (std::uint32_t i = 0; i < block_rows_; ++i) ids[i] = IdOf(first_row + i);
-  block_.resize(std::size_t{block_rows_} * width);
+void RowReader::GatherDense(const std::uint32_t* ids) {
+  // Every column up to the widest was written. Column by column down the
+  // block: every column is read in sequence, which the processor can fetch
+  // ahead; across all columns row by row it cannot.
+  const CellGrid& grid = *grid_;
+  const std::size_t width = grid.used_columns_;
   for (std::size_t column = 0; column < width; ++column) {
-    const Cell* cells = Column(column);
+    const Cell* cells = grid.columns_[column];
     Cell* out = block_.data() + column;
-    for (std::uint32_t i = 0; i < block_rows_; ++i, out += width) {
+    for (std::uint32_t i = 0; i < rows_; ++i, out += width) {
       std::memcpy(static_cast<void*>(out), &cells[ids[i]], sizeof(Cell));
     }
   }
-  block_widths_.resize(block_rows_);
-  for (std::uint32_t i = 0; i < block_rows_; ++i) {
+  for (std::uint32_t i = 0; i < rows_; ++i) {
     const Cell* row = block_.data() + i * width;
     std::size_t used = width;
     while (used > 0 && row[used - 1].IsBlank()) --used;
-    block_widths_[i] = static_cast<std::uint32_t>(used);
+    widths_[i] = static_cast<std::uint32_t>(used);
+  }
+}
+
+void RowReader::GatherSparse(const std::uint32_t* ids) {
+  // Some columns were never written: only the written ones are read, and a
+  // row is filled in only up to its last cell, so that a wide sheet with
+  // few columns in use costs what those columns hold.
+  const CellGrid& grid = *grid_;
+  const std::size_t width = grid.used_columns_;
+  std::fill(widths_.begin(), widths_.end(), 0u);
+  for (const std::uint32_t column : grid.written_columns_) {
+    const Cell* cells = grid.columns_[column];
+    for (std::uint32_t i = 0; i < rows_; ++i) {
+      if (!cells[ids[i]].IsBlank()) widths_[i] = column + 1;
+    }
+  }
+  for (std::uint32_t i = 0; i < rows_; ++i) {
+    // Zero bytes, as in a column never written: a blank cell.
+    std::memset(static_cast<void*>(block_.data() + i * width), 0, widths_[i] * sizeof(Cell));
+  }
+  for (const std::uint32_t column : grid.written_columns_) {
+    const Cell* cells = grid.columns_[column];
+    for (std::uint32_t i = 0; i < rows_; ++i) {
+      if (column < widths_[i]) {
+        std::memcpy(static_cast<void*>(&block_[i * width + column]), &cells[ids[i]], sizeof(Cell));
+      }
+    }
   }
 }
 
@@ -106,10 +165,10 @@ namespace {
 void CellGrid::InsertRows(std::uint32_t row, std::uint32_t count) {
   const std::uint32_t extent = RowExtent();
   if (row >= extent) return;
-  if (std::uint64_t{extent} + count > kMaxRows) {
+  if (std::uint64_t{extent} + count > limits_.rows) {
     // Every row that would fall off must be empty, before anything moves.
     const auto first_pushed_off =
-        static_cast<std::uint32_t>(std::max<std::int64_t>(row, std::int64_t{kMaxRows} - count));
+        static_cast<std::uint32_t>(std::max<std::int64_t>(row, std::int64_t{limits_.rows} - count));
     for (std::uint32_t r = first_pushed_off; r < extent; ++r) {
       if (HoldsAnything(IdOf(r))) ThrowLastRowInUse();
     }
@@ -122,7 +181,7 @@ void CellGrid::InsertRow(std::uint32_t row) {
   if (row >= extent) return;  // nothing at or below `row` to move
   ForgetBlock();
   RowId id = next_id_;
-  if (extent == kMaxRows) {
+  if (extent == limits_.rows) {
     const RowId last = IdOf(extent - 1);
     if (HoldsAnything(last)) ThrowLastRowInUse();
     // The empty last row falls off the sheet; its id, blank in every column,

@@ -9,10 +9,14 @@
 // a row moves only ids, and inserting row after row at the same place (or
 // moving slowly down the sheet) costs constant time per insertion.
 //
-// The columns live in one reserved stretch of address space that holds
-// every cell of the sheet, zero-filled by the system on first touch (a
-// zero cell is blank): only the pages written take memory, and no column
-// is ever grown or copied.
+// The grid is made for a sheet's limits (an Excel 97 or an .xlsx sheet) and
+// its memory follows what is written: a table holds one pointer per column
+// of the sheet, and a column gets its stretch of address space, room for
+// every row of the sheet, only when a cell of it is first written. The
+// system fills that stretch with zeros on first touch (a zero cell is
+// blank), so only the pages written take memory, and no column is ever
+// grown or copied. Until then the column's entry points at one read-only
+// stretch of zeros, the blank column, so that a read needs no test.
 
 #include <cstdint>
 #include <deque>
@@ -25,16 +29,54 @@
 
 namespace spreadsheet {
 
+class CellGrid;
+
+// Reads the rows of a grid that does not change while it reads, one after
+// the other as CellGrid::Row does, with a block of rows of its own: readers
+// on several threads may read one grid at the same time.
+class RowReader {
+ public:
+  explicit RowReader(const CellGrid& grid) : grid_(&grid) {}
+
+  // As CellGrid::Row; the span stays valid until the next call.
+  std::span<const Cell> Row(std::uint32_t row);
+
+ private:
+  friend class CellGrid;
+  // A block holds up to 32 rows and about 8192 cells: 32 rows of an Excel
+  // 97 sheet's 256 columns, a single row of a wide .xlsx sheet, so that
+  // reading any one row never costs many more rows' worth of copying.
+  static constexpr std::uint32_t kBlockRows = 32;
+  static constexpr std::size_t kBlockCells = 8192;
+
+  void Gather(std::uint32_t first_row);
+  void GatherDense(const std::uint32_t* ids);
+  void GatherSparse(const std::uint32_t* ids);
+
+  const CellGrid* grid_;
+  // Rows [first_, first_ + rows_) copied out of the columns, each
+  // used_columns_ cells wide.
+  std::vector<Cell> block_;
+  std::vector<std::uint32_t> widths_;
+  std::uint32_t first_ = 0;
+  std::uint32_t rows_ = 0;
+};
+
 class CellGrid {
  public:
-  CellGrid();
+  // An empty grid for a sheet of `limits`.
+  explicit CellGrid(SheetLimits limits);
   ~CellGrid();
   CellGrid(CellGrid&& other) noexcept;
   CellGrid& operator=(CellGrid&& other) noexcept;
   CellGrid(const CellGrid&) = delete;
   CellGrid& operator=(const CellGrid&) = delete;
 
-  // Returns the cell, or nullptr when nothing was ever stored there.
+  // The sheet's rows and columns, as given when the grid was made.
+  SheetLimits limits() const { return limits_; }
+
+  // Returns the cell, or nullptr below the stored rows (RowExtent). A cell
+  // never written is blank.
   const Cell* Find(std::uint32_t row, std::uint32_t column) const;
 
   // Returns the cell for writing, creating it (and its row) when needed.
@@ -56,19 +98,24 @@ class CellGrid {
   // empty beyond the extent. Cells inside the span may be blank. The span
   // stays valid until the next call or change. Meant for reading the sheet
   // row after row: rows are gathered from the columns a block at a time.
-  std::span<const Cell> Row(std::uint32_t row) const;
+  // Not for several threads at once: each takes a RowReader of its own.
+  std::span<const Cell> Row(std::uint32_t row) const { return reader_.Row(row); }
 
   // Stores a text and returns its id for Cell::SetText.
   TextId AddText(std::u16string text);
   const std::u16string& Text(TextId id) const { return texts_[id]; }
+  // Number of texts stored; every TextId is below it.
+  std::size_t TextCount() const { return texts_.size(); }
 
   // Stores a date-time and returns its id for Cell::SetDateTime.
   DateTimeId AddDateTime(double days);
   double DateTime(DateTimeId id) const { return date_times_[id]; }
+  // Number of date-times stored; every DateTimeId is below it.
+  std::size_t DateTimeCount() const { return date_times_.size(); }
 
  private:
+  friend class RowReader;
   using RowId = std::uint32_t;
-  static constexpr std::uint32_t kBlockRows = 32;
 
   RowId IdOf(std::uint32_t row) const;
   // Adds empty rows up to and including `row`.
@@ -77,25 +124,26 @@ class CellGrid {
   void InsertId(std::size_t position, RowId id);
   void MoveGapTo(std::size_t position);
   void GrowGap();
-  void GatherBlock(std::uint32_t first_row) const;
-  void ForgetBlock() { block_rows_ = 0; }
+  // Reserves the column's cells on its first write.
+  [[gnu::noinline]] Cell* ReserveColumn(std::size_t column);
+  void ReleaseColumns();
+  std::size_t ColumnBytes() const { return std::size_t{limits_.rows} * sizeof(Cell); }
+  void ForgetBlock();
 
+  SheetLimits limits_;
   std::vector<RowId> ids_;  // sheet rows in order, with a gap of unused slots
   std::size_t gap_start_ = 0;
   std::size_t gap_length_ = 0;
   RowId next_id_ = 0;
-  Cell* Column(std::size_t column) const { return cells_ + column * kMaxRows; }
-
-  Cell* cells_ = nullptr;             // kMaxColumns columns of kMaxRows cells, by id
-  std::size_t used_columns_ = 0;      // 1 + the highest column ever written
-  std::deque<std::u16string> texts_;  // a deque: cell reads hand out views of them
+  // One entry per column of the sheet: its limits_.rows cells by id, or
+  // blank_column_ while nothing was written in it.
+  std::vector<Cell*> columns_;
+  Cell* blank_column_ = nullptr;                // limits_.rows zero cells, read-only
+  std::size_t used_columns_ = 0;                // 1 + the highest column ever written
+  std::vector<std::uint32_t> written_columns_;  // the columns reserved, ascending
+  std::deque<std::u16string> texts_;            // a deque: cell reads hand out views of them
   std::vector<double> date_times_;
-  // Rows [block_first_, block_first_ + block_rows_) copied out of the
-  // columns, each used_columns_ cells wide, for Row.
-  mutable std::vector<Cell> block_;
-  mutable std::vector<std::uint32_t> block_widths_;
-  mutable std::uint32_t block_first_ = 0;
-  mutable std::uint32_t block_rows_ = 0;
+  mutable RowReader reader_{*this};  // for Row
 };
 
 // Cell reads and writes are the conversion's most frequent operations: inline.
@@ -108,16 +156,27 @@ inline CellGrid::RowId CellGrid::IdOf(std::uint32_t row) const {
   return ids_[row < gap_start_ ? row : row + gap_length_];
 }
 
+inline void CellGrid::ForgetBlock() { reader_.rows_ = 0; }
+
 inline Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
   ForgetBlock();
   if (row >= RowExtent()) ExtendTo(row);
-  if (column >= used_columns_) used_columns_ = column + 1;
-  return Column(column)[IdOf(row)];
+  Cell* cells = columns_[column];
+  if (cells == blank_column_) [[unlikely]]
+    cells = ReserveColumn(column);
+  return cells[IdOf(row)];
 }
 
 inline const Cell* CellGrid::Find(std::uint32_t row, std::uint32_t column) const {
-  if (row >= RowExtent() || column >= used_columns_) return nullptr;
-  return Column(column) + IdOf(row);
+  if (row >= RowExtent()) return nullptr;
+  return columns_[column] + IdOf(row);
+}
+
+inline std::span<const Cell> RowReader::Row(std::uint32_t row) {
+  if (row >= grid_->RowExtent()) return {};
+  if (row < first_ || row - first_ >= rows_) Gather(row);
+  const std::uint32_t index = row - first_;
+  return {block_.data() + std::size_t{index} * grid_->used_columns_, widths_[index]};
 }
 
 }  // namespace spreadsheet

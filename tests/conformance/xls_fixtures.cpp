@@ -54,7 +54,8 @@ class Fixture {
   explicit Fixture(std::string name) : name_(std::move(name)) {}
 
   std::size_t AddSheet(std::u16string sheet_name) {
-    sheets_.push_back({std::move(sheet_name), std::make_unique<CellGrid>(), {}});
+    sheets_.push_back(
+        {std::move(sheet_name), std::make_unique<CellGrid>(spreadsheet::kExcel97SheetLimits), {}});
     return sheets_.size() - 1;
   }
   void SetActive(std::size_t sheet) { active_ = sheet; }

@@ -340,7 +340,7 @@ TEST_F(FaultTest, FolderRefusingTheNewFileSavesNothing) {
 
     fp::Arm(fp::Site::kFileCreation, {.on_pass = 1, .error_number = error});
     const std::vector<std::string> names{"General"};
-    spreadsheet::CellGrid grid;
+    spreadsheet::CellGrid grid(spreadsheet::kExcel97SheetLimits);
     spreadsheet::WorkbookContent content;
     content.number_formats = &names;
     content.sheets.push_back({u"Tabelle1", &grid});

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "spreadsheet/cells/error.h"
@@ -62,7 +65,7 @@ std::string Describe(const CellGrid& grid, const Cell* cell) {
 // ---- Touch and Find ----
 
 TEST(CellGridAccess, FindsNothingInAnEmptyGrid) {
-  const CellGrid grid;
+  const CellGrid grid(kExcel97SheetLimits);
   EXPECT_EQ(grid.Find(0, 0), nullptr);
   EXPECT_EQ(grid.Find(kLastRow, kMaxColumns - 1), nullptr);
   EXPECT_EQ(grid.RowExtent(), 0u);
@@ -70,7 +73,7 @@ TEST(CellGridAccess, FindsNothingInAnEmptyGrid) {
 }
 
 TEST(CellGridAccess, FindReturnsTheCellThatTouchCreated) {
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   Cell& cell = grid.Touch(7, 3);
   cell.SetInteger(42);
   ASSERT_NE(grid.Find(7, 3), nullptr);
@@ -84,11 +87,11 @@ TEST(CellGridAccess, FindReturnsTheCellThatTouchCreated) {
   EXPECT_TRUE(BlankAt(grid, 6, 3));
   EXPECT_TRUE(BlankAt(grid, 8, 3));
   EXPECT_EQ(grid.Find(kLastRow, 3), nullptr);
-  EXPECT_EQ(grid.Find(7, kMaxColumns - 1), nullptr);
+  EXPECT_TRUE(BlankAt(grid, 7, kMaxColumns - 1));
 }
 
 TEST(CellGridAccess, KeepsValuesOfEveryKindAndTheirFormat) {
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   grid.Touch(0, 0).SetInteger(-5);
   grid.Touch(0, 1).SetDateTime(grid.AddDateTime(40249.4375));
   grid.Touch(0, 2).SetText(grid.AddText(u"Temperatur °C"));
@@ -104,24 +107,97 @@ TEST(CellGridAccess, KeepsValuesOfEveryKindAndTheirFormat) {
   EXPECT_FALSE(grid.Find(0, 3)->IsBlank());
 }
 
-TEST(CellGridAccess, StoresCellsAtTheSheetsCorners) {
-  CellGrid grid;
+// ---- The sheet's limits ----
+
+class CellGridLimits : public ::testing::TestWithParam<SheetLimits> {};
+
+TEST_P(CellGridLimits, StoresCellsAtTheSheetsCorners) {
+  const SheetLimits limits = GetParam();
+  const std::uint32_t last_row = limits.rows - 1;
+  const std::uint32_t last_column = limits.columns - 1;
+  CellGrid grid(limits);
+  EXPECT_EQ(grid.limits(), limits);
   grid.Touch(0, 0).SetInteger(1);
-  grid.Touch(0, kMaxColumns - 1).SetInteger(2);
-  grid.Touch(kLastRow, 0).SetInteger(3);
-  grid.Touch(kLastRow, kMaxColumns - 1).SetInteger(4);
-  EXPECT_EQ(grid.RowExtent(), kMaxRows);
+  grid.Touch(0, last_column).SetInteger(2);
+  grid.Touch(last_row, 0).SetInteger(3);
+  grid.Touch(last_row, last_column).SetInteger(4);
+  EXPECT_EQ(grid.RowExtent(), limits.rows);
   EXPECT_EQ(IntegerAt(grid, 0, 0), 1);
-  EXPECT_EQ(IntegerAt(grid, 0, kMaxColumns - 1), 2);
-  EXPECT_EQ(IntegerAt(grid, kLastRow, 0), 3);
-  EXPECT_EQ(IntegerAt(grid, kLastRow, kMaxColumns - 1), 4);
+  EXPECT_EQ(IntegerAt(grid, 0, last_column), 2);
+  EXPECT_EQ(IntegerAt(grid, last_row, 0), 3);
+  EXPECT_EQ(IntegerAt(grid, last_row, last_column), 4);
+  // Columns never written read as blank, everywhere.
+  EXPECT_TRUE(BlankAt(grid, 0, 1));
+  EXPECT_TRUE(BlankAt(grid, last_row, last_column - 1));
+  EXPECT_EQ(grid.Row(0).size(), limits.columns);
+  EXPECT_EQ(grid.Row(1).size(), 0u);
+  EXPECT_EQ(grid.Row(last_row).size(), limits.columns);
+  EXPECT_TRUE(grid.Row(last_row)[last_column - 1].IsBlank());
 }
+
+TEST_P(CellGridLimits, RefusesAnInsertOnlyOnceTheLastRowOfItsSheetHoldsAnything) {
+  const SheetLimits limits = GetParam();
+  const std::uint32_t last_row = limits.rows - 1;
+  CellGrid grid(limits);
+  grid.Touch(0, 0).SetInteger(1);
+  grid.Touch(last_row - 2, 1).SetInteger(2);  // two blank rows below it
+  grid.Touch(last_row, 1);
+  EXPECT_THROW(grid.InsertRows(0, 3), Error);
+  grid.InsertRows(0, 2);
+  EXPECT_EQ(grid.RowExtent(), limits.rows);
+  EXPECT_EQ(IntegerAt(grid, 2, 0), 1);
+  EXPECT_EQ(IntegerAt(grid, last_row, 1), 2);
+  EXPECT_THROW(grid.InsertRow(0), Error);
+  EXPECT_EQ(IntegerAt(grid, last_row, 1), 2);
+}
+
+TEST_P(CellGridLimits, ReadersOnSeveralThreadsSeeTheRowsThatRowSees) {
+  const SheetLimits limits = GetParam();
+  CellGrid grid(limits);
+  constexpr std::uint32_t kRows = 2000;
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    grid.Touch(r, r % 5).SetInteger(static_cast<std::int32_t>(r));
+    if (r % 7 == 0) grid.Touch(r, limits.columns - 1 - r % 3).SetFormat(1);
+  }
+  grid.InsertRows(100, 30);
+  // A row's cells as bytes: both sides are copies of the same stored cells.
+  const auto bytes = [](std::span<const Cell> cells) {
+    std::string row(cells.size() * sizeof(Cell), '\0');
+    if (!cells.empty()) std::memcpy(row.data(), cells.data(), row.size());
+    return row;
+  };
+  std::vector<std::string> expected;
+  for (std::uint32_t r = 0; r < grid.RowExtent(); ++r) expected.push_back(bytes(grid.Row(r)));
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&grid, &expected, &mismatches, &bytes, t] {
+      RowReader reader(grid);
+      // Each thread starts elsewhere and wraps around.
+      const std::size_t rows = expected.size();
+      for (std::size_t i = 0; i < rows; ++i) {
+        const auto r = static_cast<std::uint32_t>((i + t * rows / 4) % rows);
+        if (bytes(reader.Row(r)) != expected[r]) ++mismatches[t];
+      }
+      if (!reader.Row(static_cast<std::uint32_t>(rows)).empty()) ++mismatches[t];
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CellGridLimits,
+                         ::testing::Values(kExcel97SheetLimits, kXlsxSheetLimits),
+                         [](const ::testing::TestParamInfo<SheetLimits>& param) {
+                           return param.param == kXlsxSheetLimits ? std::string("Xlsx")
+                                                                  : std::string("Excel97");
+                         });
 
 // ---- InsertRow ----
 
 // Rows 0 to rows-1, each holding its row number in columns 0 and 5.
 CellGrid NumberedRows(std::uint32_t rows) {
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   for (std::uint32_t r = 0; r < rows; ++r) {
     grid.Touch(r, 0).SetInteger(static_cast<std::int32_t>(r));
     grid.Touch(r, 5).SetInteger(static_cast<std::int32_t>(r) + 1000);
@@ -273,7 +349,7 @@ TEST(CellGridInsertRows, NoRowsOrBelowTheStoredRowsChangesNothing) {
 TEST(CellGridInsertRows, BeforeTheSheetIsFullChecksTheRowsThatWouldGoOff) {
   // The sheet's last row is not stored yet: the first row inserted still
   // fits, the second would push the held row off.
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   grid.Touch(0, 0).SetInteger(-1);
   grid.Touch(kLastRow - 1, 0).SetInteger(7);
   ASSERT_EQ(grid.RowExtent(), kMaxRows - 1);
@@ -302,7 +378,7 @@ class CellGridInsertRowsAtTheBottom : public ::testing::TestWithParam<RowsCase> 
 
 TEST_P(CellGridInsertRowsAtTheBottom, InsertsAllRowsOrNoneWhenAHeldRowWouldGoOff) {
   const RowsCase& c = GetParam();
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   grid.Touch(kLastRow, 2);  // every row stored, the last one blank
   grid.Touch(0, 0).SetInteger(-1);
   grid.Touch(c.held_row, 0).SetInteger(7);
@@ -353,7 +429,7 @@ enum class LastRow { Integer, Text, FormatOnly, ClearedValueWithFormat };
 class CellGridFullSheet : public ::testing::TestWithParam<LastRow> {};
 
 TEST_P(CellGridFullSheet, InsertWhenTheLastRowHoldsAnythingThrowsAndChangesNothing) {
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   grid.Touch(0, 0).SetInteger(10);
   grid.Touch(1, 2).SetInteger(11);
   grid.Touch(kLastRow - 1, 0).SetInteger(12);
@@ -411,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(LastRowContents, CellGridFullSheet,
                          });
 
 TEST(CellGridFullSheet, InsertWhenTheStoredLastRowIsBlankPushesOnlyBlankCellsOff) {
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   grid.Touch(0, 0).SetInteger(10);
   grid.Touch(kLastRow - 1, 3).SetInteger(12);
   grid.Touch(kLastRow, 3);  // stored, but blank
@@ -435,7 +511,7 @@ TEST(CellGridFullSheet, InsertWhenTheStoredLastRowIsBlankPushesOnlyBlankCellsOff
 }
 
 TEST(CellGridFullSheet, InsertWithTheLastRowNotStoredFillsTheSheetExactly) {
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   grid.Touch(kLastRow - 1, 0).SetInteger(12);
   grid.Touch(kLastRow - 2, 0).SetInteger(11);
   ASSERT_EQ(grid.RowExtent(), kMaxRows - 1);
@@ -454,7 +530,7 @@ TEST(CellGridFullSheet, InsertsIntoAFullSheetRecycleBlankRowsUntilAHeldRowIsLast
   // lowest held row has become the last one.
   constexpr std::uint32_t kBlankBelow = 190;
   constexpr std::uint32_t kFirstLow = kLastRow - kBlankBelow - 9;
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   grid.Touch(kLastRow, 1);
   for (std::uint32_t i = 0; i < 10; ++i) {
     grid.Touch(i, 0).SetInteger(static_cast<std::int32_t>(i));
@@ -487,7 +563,7 @@ TEST(CellGridFullSheet, InsertsIntoAFullSheetRecycleBlankRowsUntilAHeldRowIsLast
 // ---- Row ----
 
 TEST(CellGridRow, EndsAtTheLastNonBlankCell) {
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   grid.Touch(2, 0).SetInteger(1);
   grid.Touch(2, 4).SetInteger(5);
   grid.Touch(2, 9);               // stored but blank: not part of the row
@@ -555,7 +631,7 @@ TEST(CellGridRow, InsertRowAfterRowIsSeenByTheNextRow) {
 
 TEST(CellGridRow, ReadsEveryRowRightInSequenceAndOutOfOrder) {
   // Rows of differing widths across several blocks of reading.
-  CellGrid grid;
+  CellGrid grid(kExcel97SheetLimits);
   constexpr std::uint32_t kRows = 300;
   for (std::uint32_t r = 0; r < kRows; ++r) {
     const std::uint32_t width = r % 13;
@@ -588,6 +664,9 @@ TEST(CellGridRow, ReadsEveryRowRightInSequenceAndOutOfOrder) {
 // a row reads as blank.
 class NaiveSheet {
  public:
+  explicit NaiveSheet(std::uint32_t rows_of_sheet) : max_rows(rows_of_sheet) {}
+
+  std::uint32_t max_rows;
   std::vector<std::map<std::uint32_t, Cell>> rows;
 
   Cell& Touch(std::uint32_t row, std::uint32_t column) {
@@ -595,7 +674,7 @@ class NaiveSheet {
     return rows[row][column];
   }
   bool LastRowHoldsAnything() const {
-    if (rows.size() < kMaxRows) return false;
+    if (rows.size() < max_rows) return false;
     for (const auto& [column, cell] : rows.back()) {
       if (!cell.IsBlank()) return true;
     }
@@ -605,7 +684,7 @@ class NaiveSheet {
   bool InsertRow(std::uint32_t row) {
     if (row >= rows.size()) return true;
     if (LastRowHoldsAnything()) return false;
-    if (rows.size() == kMaxRows) rows.pop_back();
+    if (rows.size() == max_rows) rows.pop_back();
     rows.insert(rows.begin() + row, std::map<std::uint32_t, Cell>());
     return true;
   }
@@ -614,13 +693,13 @@ class NaiveSheet {
   bool InsertRows(std::uint32_t row, std::uint32_t count) {
     if (row >= rows.size()) return true;
     for (std::size_t r = row; r < rows.size(); ++r) {
-      if (r + count < kMaxRows) continue;
+      if (r + count < max_rows) continue;
       for (const auto& [column, cell] : rows[r]) {
         if (!cell.IsBlank()) return false;
       }
     }
     rows.insert(rows.begin() + row, count, std::map<std::uint32_t, Cell>());
-    if (rows.size() > kMaxRows) rows.resize(kMaxRows);
+    if (rows.size() > max_rows) rows.resize(max_rows);
     return true;
   }
   const Cell* Find(std::uint32_t row, std::uint32_t column) const {
@@ -670,18 +749,18 @@ void ExpectRowMatches(const CellGrid& grid, const NaiveSheet& model, std::uint32
 }
 
 void ExpectSameSheet(const CellGrid& grid, const NaiveSheet& model, std::uint32_t first_row,
-                     std::uint32_t columns, const std::string& when) {
-  ASSERT_LE(grid.RowExtent(), kMaxRows);
+                     const std::vector<std::uint32_t>& columns, const std::string& when) {
+  ASSERT_LE(grid.RowExtent(), model.max_rows);
   for (std::uint32_t r = first_row; r < model.rows.size(); ++r) {
     if (model.Width(r) > 0) {
       ASSERT_LT(r, grid.RowExtent()) << when;
     }
   }
   const std::uint32_t end = std::min<std::uint32_t>(
-      kMaxRows,
+      model.max_rows,
       std::max<std::uint32_t>(static_cast<std::uint32_t>(model.rows.size()), grid.RowExtent()) + 3);
   for (std::uint32_t r = first_row; r < end; ++r) {
-    for (std::uint32_t c = 0; c < columns; ++c) {
+    for (const std::uint32_t c : columns) {
       ASSERT_TRUE(SameCell(grid.Find(r, c), model.Find(r, c)))
           << "Find(" << r << ", " << c << ") " << when << ": " << Describe(grid, grid.Find(r, c))
           << " instead of " << Describe(grid, model.Find(r, c));
@@ -690,20 +769,48 @@ void ExpectSameSheet(const CellGrid& grid, const NaiveSheet& model, std::uint32_
   }
 }
 
-// Runs `operations` random operations on a grid and the model alike, with
-// rows drawn from [low_row, low_row + row_span), checking reads after each
-// operation and the whole picture now and then. With `fill_last_row`, values
-// go into the sheet's last row now and then and are removed again.
-void RunAgainstModel(std::uint32_t seed, std::uint32_t low_row, std::uint32_t row_span,
-                     bool fill_last_row, int operations) {
+struct ModelRun {
+  SheetLimits limits;
+  std::uint32_t seed;
+  // Rows are drawn from [low_row, low_row + row_span).
+  std::uint32_t low_row;
+  std::uint32_t row_span;
+  // Column 0 and the eleven columns after this one.
+  std::uint32_t first_column;
+  // Values go into the sheet's last row now and then and are removed again.
+  bool fill_last_row;
+  int operations;
+};
+
+// Runs random operations on a grid and the model alike, checking reads
+// after each operation and the whole picture now and then.
+void RunAgainstModel(const ModelRun& run) {
   constexpr std::uint32_t kColumns = 12;
+  const std::uint32_t max_rows = run.limits.rows;
+  const std::uint32_t low_row = run.low_row;
+  const bool fill_last_row = run.fill_last_row;
+  const int operations = run.operations;
+  const std::uint32_t seed = run.seed;
   std::mt19937 random(seed);
   const auto below = [&random](std::uint32_t n) {
     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
   };
-  const auto any_row = [&]() { return std::min(kMaxRows - 1, low_row + below(row_span)); };
-  CellGrid grid;
-  NaiveSheet model;
+  const auto any_row = [&]() { return std::min(max_rows - 1, low_row + below(run.row_span)); };
+  // Column 0 and eleven more from first_column on: the bursts below write
+  // into column 0.
+  std::vector<std::uint32_t> columns = {0};
+  for (std::uint32_t i = 1; i < kColumns; ++i) columns.push_back(run.first_column + i);
+  const auto any_column = [&]() { return columns[below(kColumns)]; };
+  // Checked: the columns used, the one after column 0 and the two after the
+  // last, where the sheet has them.
+  std::vector<std::uint32_t> checked = columns;
+  for (std::uint32_t c : {1u, run.first_column + kColumns, run.first_column + kColumns + 1}) {
+    if (c < run.limits.columns && std::find(checked.begin(), checked.end(), c) == checked.end()) {
+      checked.push_back(c);
+    }
+  }
+  CellGrid grid(run.limits);
+  NaiveSheet model(max_rows);
   int refused = 0;
   int inserted = 0;
   for (int step = 0; step < operations; ++step) {
@@ -711,7 +818,7 @@ void RunAgainstModel(std::uint32_t seed, std::uint32_t low_row, std::uint32_t ro
         "after step " + std::to_string(step) + " (seed " + std::to_string(seed) + ")";
     const std::uint32_t choice = below(100);
     const std::uint32_t row = any_row();
-    const std::uint32_t column = below(kColumns);
+    const std::uint32_t column = any_column();
     if (choice < 40) {
       const auto value = static_cast<std::int32_t>(below(1000000));
       grid.Touch(row, column).SetInteger(value);
@@ -733,15 +840,15 @@ void RunAgainstModel(std::uint32_t seed, std::uint32_t low_row, std::uint32_t ro
       // Something into the sheet's last row, which refuses inserts from
       // then on.
       if (fill_last_row) {
-        grid.Touch(kMaxRows - 1, column).SetInteger(-1);
-        model.Touch(kMaxRows - 1, column).SetInteger(-1);
+        grid.Touch(max_rows - 1, column).SetInteger(-1);
+        model.Touch(max_rows - 1, column).SetInteger(-1);
       }
     } else if (choice < 67) {
       // Empties the last rows again, if the sheet reaches them, so that
       // inserts are possible once more.
       const std::uint32_t rows = fill_last_row ? 1 + below(40) : 0;
-      for (std::uint32_t r = kMaxRows - rows; r < kMaxRows; ++r) {
-        for (std::uint32_t c = 0; c < kColumns; ++c) {
+      for (std::uint32_t r = max_rows - rows; r < max_rows; ++r) {
+        for (const std::uint32_t c : columns) {
           if (model.Find(r, c) == nullptr) continue;
           grid.Touch(r, c) = Cell();
           model.Touch(r, c) = Cell();
@@ -779,12 +886,12 @@ void RunAgainstModel(std::uint32_t seed, std::uint32_t low_row, std::uint32_t ro
     ExpectRowMatches(grid, model, row, when);
     ExpectRowMatches(grid, model, any_row(), when);
     const std::uint32_t probe_row = any_row();
-    const std::uint32_t probe_column = below(kColumns);
+    const std::uint32_t probe_column = any_column();
     ASSERT_TRUE(SameCell(grid.Find(probe_row, probe_column), model.Find(probe_row, probe_column)))
         << "Find(" << probe_row << ", " << probe_column << ") " << when;
-    if (step % 250 == 249) ExpectSameSheet(grid, model, low_row, kColumns + 2, when);
+    if (step % 250 == 249) ExpectSameSheet(grid, model, low_row, checked, when);
   }
-  ExpectSameSheet(grid, model, low_row, kColumns + 2, "at the end");
+  ExpectSameSheet(grid, model, low_row, checked, "at the end");
   // The mix must really have exercised inserts, and refusals where the last
   // row is filled.
   EXPECT_GT(inserted, operations / 10);
@@ -796,11 +903,16 @@ void RunAgainstModel(std::uint32_t seed, std::uint32_t low_row, std::uint32_t ro
 }
 
 TEST(CellGridAgainstModel, MixedOperationsAtTheTopOfTheSheet) {
-  RunAgainstModel(20240312u, 0, 400, false, 4000);
+  RunAgainstModel({kExcel97SheetLimits, 20240312u, 0, 400, 0, false, 4000});
 }
 
 TEST(CellGridAgainstModel, MixedOperationsAtTheBottomOfTheSheet) {
-  RunAgainstModel(7u, kMaxRows - 400, 400, true, 3000);
+  RunAgainstModel({kExcel97SheetLimits, 7u, kMaxRows - 400, 400, 0, true, 3000});
+}
+
+TEST(CellGridAgainstModel, MixedOperationsAtTheBottomRightOfAnXlsxSheet) {
+  const SheetLimits limits = kXlsxSheetLimits;
+  RunAgainstModel({limits, 11u, limits.rows - 400, 400, limits.columns - 12, true, 3000});
 }
 
 }  // namespace

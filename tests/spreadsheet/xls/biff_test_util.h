@@ -23,7 +23,7 @@ namespace tabwerk::test {
 class TestBook {
  public:
   spreadsheet::CellGrid& AddSheet(std::u16string name) {
-    grids_.push_back(std::make_unique<spreadsheet::CellGrid>());
+    grids_.push_back(std::make_unique<spreadsheet::CellGrid>(spreadsheet::kExcel97SheetLimits));
     content_.sheets.push_back({std::move(name), grids_.back().get()});
     return *grids_.back();
   }

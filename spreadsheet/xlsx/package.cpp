@@ -1,0 +1,88 @@
+#include "spreadsheet/xlsx/package.h"
+
+#include <cmath>
+
+#include "platform/utf8.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
+#include "spreadsheet/xlsx/package_parts.h"
+#include "spreadsheet/xlsx/zip_archive.h"
+
+namespace spreadsheet::xlsx {
+namespace {
+
+// An .xlsx workbook holds at most 64000 cell formats, and a number format
+// code of at most 255 characters; a sheet name has 1 to 31 characters.
+constexpr std::size_t kMaxCellFormats = 64000;
+constexpr std::size_t kMaxFormatCodeLength = 255;
+constexpr std::size_t kMaxSheetNameLength = 31;
+
+}  // namespace
+
+XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
+    : book_(book), options_(options) {
+  if (book.sheets.empty()) throw Error("Die Arbeitsmappe hat kein Tabellenblatt");
+  if (book.active_sheet >= book.sheets.size()) throw Error("Das aktive Tabellenblatt fehlt");
+  const std::size_t format_count = book.number_formats ? book.number_formats->size() : 1;
+  if (format_count > kMaxCellFormats) throw Error("Zu viele verschiedene Zahlenformate");
+  for (std::size_t id = 1; id < format_count; ++id) {
+    if ((*book.number_formats)[id].size() > kMaxFormatCodeLength) {
+      throw Error("Zahlenformat ist zu lang");
+    }
+  }
+
+  // Every text of every sheet once in the shared string table, in the order
+  // of first appearance.
+  std::unordered_map<std::u16string_view, std::uint32_t> string_ids;
+  for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+    const SheetContent& content = book.sheets[i];
+    if (content.name.empty() || content.name.size() > kMaxSheetNameLength) {
+      throw Error("Ungültiger Name des Tabellenblatts: \"" + platform::Utf16ToUtf8(content.name) +
+                  "\"");
+    }
+    const CellGrid& grid = *content.cells;
+    for (std::size_t id = 0; id < grid.DateTimeCount(); ++id) {
+      if (!std::isfinite(grid.DateTime(static_cast<DateTimeId>(id)))) {
+        throw Error("Ungültiger Zeitpunkt in einer Zelle");
+      }
+    }
+    std::vector<std::uint32_t> indices(grid.TextCount());
+    for (std::size_t id = 0; id < grid.TextCount(); ++id) {
+      const std::u16string_view text = grid.Text(static_cast<TextId>(id));
+      if (text.size() > kMaxTextLength) throw Error("Zellentext ist länger als 32767 Zeichen");
+      const auto [entry, added] =
+          string_ids.try_emplace(text, static_cast<std::uint32_t>(shared_strings_.size()));
+      if (added) shared_strings_.push_back(text);
+      indices[id] = entry->second;
+    }
+    sheets_.push_back(std::make_unique<SheetXml>(grid, format_count, std::move(indices),
+                                                 i == book.active_sheet, options_.sheet));
+  }
+}
+
+void XlsxPackage::Write(ZipArchive& archive) const {
+  const std::size_t sheet_count = sheets_.size();
+  const bool has_strings = !shared_strings_.empty();
+  static const std::vector<std::string> kGeneralOnly = {"General"};
+  const std::vector<std::string>& formats =
+      book_.number_formats ? *book_.number_formats : kGeneralOnly;
+  std::vector<std::u16string_view> names;
+  for (const SheetContent& sheet : book_.sheets) names.push_back(sheet.name);
+
+  archive.AddEntry("[Content_Types].xml", ContentTypesXml(sheet_count, has_strings));
+  archive.AddEntry("_rels/.rels", RootRelationshipsXml());
+  archive.AddEntry("docProps/core.xml",
+                   CorePropertiesXml(options_.time != 0 ? options_.time : std::time(nullptr)));
+  archive.AddEntry("xl/workbook.xml", WorkbookXml(names, book_.active_sheet));
+  archive.AddEntry("xl/_rels/workbook.xml.rels",
+                   WorkbookRelationshipsXml(sheet_count, has_strings));
+  archive.AddEntry("xl/styles.xml", StylesXml(formats));
+  if (has_strings) archive.AddEntry("xl/sharedStrings.xml", SharedStringsXml(shared_strings_));
+  for (std::size_t i = 0; i < sheet_count; ++i) {
+    ZipArchive::Stream stream = archive.BeginEntry(SheetPartName(i));
+    sheets_[i]->Write([&stream](std::string_view piece) { stream.Write(piece); });
+    stream.Close();
+  }
+}
+
+}  // namespace spreadsheet::xlsx

@@ -1,0 +1,192 @@
+#include "spreadsheet/xlsx/package_parts.h"
+
+#include "spreadsheet/xlsx/xml_text.h"
+
+namespace spreadsheet::xlsx {
+namespace {
+
+constexpr std::string_view kDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kMainNamespace =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kDocumentRelationships =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kPackageRelationships =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view kContentTypePrefix = "application/vnd.openxmlformats-";
+
+// The first number format id free for a workbook's own codes; below it are
+// the built-in formats.
+constexpr std::size_t kFirstCustomFormatId = 164;
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+void AppendOverride(std::string& out, std::string_view part, std::string_view type) {
+  out += "<Override PartName=\"/";
+  out += part;
+  out += "\" ContentType=\"";
+  out += kContentTypePrefix;
+  out += type;
+  out += "\"/>";
+}
+
+void AppendRelationship(std::string& out, std::size_t id, std::string_view type_base,
+                        std::string_view type, std::string_view target) {
+  out += "<Relationship Id=\"rId" + Number(id) + "\" Type=\"";
+  out += type_base;
+  out += '/';
+  out += type;
+  out += "\" Target=\"";
+  out += target;
+  out += "\"/>";
+}
+
+std::string W3cDateTime(std::time_t time) {
+  std::tm parts{};
+  gmtime_r(&time, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+}  // namespace
+
+std::string SheetPartName(std::size_t index) {
+  return "xl/worksheets/sheet" + Number(index + 1) + ".xml";
+}
+
+std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings) {
+  std::string out(kDeclaration);
+  out +=
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
+  AppendOverride(out, "xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
+  for (std::size_t i = 0; i < sheet_count; ++i) {
+    AppendOverride(out, SheetPartName(i), "officedocument.spreadsheetml.worksheet+xml");
+  }
+  AppendOverride(out, "xl/styles.xml", "officedocument.spreadsheetml.styles+xml");
+  if (shared_strings) {
+    AppendOverride(out, "xl/sharedStrings.xml", "officedocument.spreadsheetml.sharedStrings+xml");
+  }
+  AppendOverride(out, "docProps/core.xml", "package.core-properties+xml");
+  out += "</Types>";
+  return out;
+}
+
+std::string RootRelationshipsXml() {
+  std::string out(kDeclaration);
+  out += "<Relationships xmlns=\"";
+  out += kPackageRelationships;
+  out += "\">";
+  AppendRelationship(out, 1, kDocumentRelationships, "officeDocument", "xl/workbook.xml");
+  AppendRelationship(out, 2, kPackageRelationships, "metadata/core-properties",
+                     "docProps/core.xml");
+  out += "</Relationships>";
+  return out;
+}
+
+std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size_t active) {
+  std::string out(kDeclaration);
+  out += "<workbook xmlns=\"";
+  out += kMainNamespace;
+  out += "\" xmlns:r=\"";
+  out += kDocumentRelationships;
+  out += "\"><bookViews><workbookView activeTab=\"" + Number(active) + "\"/></bookViews><sheets>";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    out += "<sheet name=\"";
+    AppendXmlAttribute(out, names[i]);
+    out += "\" sheetId=\"" + Number(i + 1) + "\" r:id=\"rId" + Number(i + 1) + "\"/>";
+  }
+  out += "</sheets></workbook>";
+  return out;
+}
+
+std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_strings) {
+  std::string out(kDeclaration);
+  out += "<Relationships xmlns=\"";
+  out += kPackageRelationships;
+  out += "\">";
+  for (std::size_t i = 0; i < sheet_count; ++i) {
+    AppendRelationship(out, i + 1, kDocumentRelationships, "worksheet",
+                       "worksheets/sheet" + Number(i + 1) + ".xml");
+  }
+  AppendRelationship(out, sheet_count + 1, kDocumentRelationships, "styles", "styles.xml");
+  if (shared_strings) {
+    AppendRelationship(out, sheet_count + 2, kDocumentRelationships, "sharedStrings",
+                       "sharedStrings.xml");
+  }
+  out += "</Relationships>";
+  return out;
+}
+
+std::string StylesXml(const std::vector<std::string>& number_formats) {
+  const std::size_t count = number_formats.empty() ? 1 : number_formats.size();
+  std::string out(kDeclaration);
+  out += "<styleSheet xmlns=\"";
+  out += kMainNamespace;
+  out += "\">";
+  if (count > 1) {
+    out += "<numFmts count=\"" + Number(count - 1) + "\">";
+    for (std::size_t id = 1; id < count; ++id) {
+      out += "<numFmt numFmtId=\"" + Number(kFirstCustomFormatId + id - 1) + "\" formatCode=\"";
+      AppendXmlAttribute(out, std::string_view(number_formats[id]));
+      out += "\"/>";
+    }
+    out += "</numFmts>";
+  }
+  // One font, Arial 10 pt as in the Excel 97 file; the two fills every
+  // workbook carries; no borders.
+  out +=
+      "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/><family val=\"2\"/></font>"
+      "</fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+      "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+      "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+      "</cellStyleXfs>";
+  out += "<cellXfs count=\"" + Number(count) + "\">";
+  out += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+  for (std::size_t id = 1; id < count; ++id) {
+    out += "<xf numFmtId=\"" + Number(kFirstCustomFormatId + id - 1) +
+           "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
+  }
+  out +=
+      "</cellXfs>"
+      "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+      "</styleSheet>";
+  return out;
+}
+
+std::string SharedStringsXml(const std::vector<std::u16string_view>& strings) {
+  std::string out(kDeclaration);
+  out += "<sst xmlns=\"";
+  out += kMainNamespace;
+  out += "\" uniqueCount=\"" + Number(strings.size()) + "\">";
+  for (const std::u16string_view text : strings) {
+    out += NeedsSpacePreserved(text) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+    AppendXmlText(out, text);
+    out += "</t></si>";
+  }
+  out += "</sst>";
+  return out;
+}
+
+std::string CorePropertiesXml(std::time_t time) {
+  const std::string moment = W3cDateTime(time);
+  std::string out(kDeclaration);
+  out +=
+      "<cp:coreProperties "
+      "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+      "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" +
+      moment +
+      "</dcterms:created>"
+      "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" +
+      moment + "</dcterms:modified></cp:coreProperties>";
+  return out;
+}
+
+}  // namespace spreadsheet::xlsx

@@ -1,0 +1,34 @@
+#pragma once
+// The small parts of an .xlsx package, each as the whole text of its XML:
+// what the package holds ([Content_Types].xml), the relationships
+// (_rels/.rels, xl/_rels/workbook.xml.rels), the workbook with its sheets
+// and the active one, the styles with the number formats, the shared
+// strings and the core properties. The worksheets are in sheet_xml.h.
+//
+// Relationship ids of the workbook: rId1 … rIdN for the N sheets, then the
+// styles and the shared strings.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spreadsheet::xlsx {
+
+// The part name of sheet `index` (0-based): "xl/worksheets/sheet1.xml" …
+std::string SheetPartName(std::size_t index);
+
+std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings);
+std::string RootRelationshipsXml();
+// `names` in tab order; the sheet at `active` is the one shown.
+std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size_t active);
+std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_strings);
+// `number_formats` indexed by FormatId, entry 0 "General": cell format n
+// uses number format n, custom number format n gets the id 163 + n.
+std::string StylesXml(const std::vector<std::string>& number_formats);
+std::string SharedStringsXml(const std::vector<std::u16string_view>& strings);
+// Created and modified at `time` (UTC).
+std::string CorePropertiesXml(std::time_t time);
+
+}  // namespace spreadsheet::xlsx
