@@ -1,7 +1,7 @@
 #pragma once
-// What the Excel 97 writer is given: a read-only view of a workbook's
-// sheets, their cells and the workbook's number formats. The writer knows
-// nothing else of the object model.
+// What the file writers (.xls and .xlsx) are given: a read-only view of a
+// workbook's sheets, their cells and the workbook's number formats. The
+// writers know nothing else of the object model.
 
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/package.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/utf8.h"
@@ -16,6 +18,15 @@ namespace {
 constexpr std::size_t kMaxCellFormats = 64000;
 constexpr std::size_t kMaxFormatCodeLength = 255;
 constexpr std::size_t kMaxSheetNameLength = 31;
+
+bool SameSheetName(std::u16string_view a, std::u16string_view b) {
+  const auto lower = [](char16_t c) {
+    return c < 0x80 ? static_cast<char16_t>(std::tolower(static_cast<unsigned char>(c))) : c;
+  };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
 
 }  // namespace
 
@@ -36,7 +47,13 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
   std::unordered_map<std::u16string_view, std::uint32_t> string_ids;
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
     const SheetContent& content = book.sheets[i];
-    if (content.name.empty() || content.name.size() > kMaxSheetNameLength) {
+    // Excel opens no workbook whose sheet name is empty, too long, holds one
+    // of : \ / ? * [ ] or repeats another sheet's name (in any letter case).
+    const bool repeated = std::any_of(
+        book.sheets.begin(), book.sheets.begin() + static_cast<std::ptrdiff_t>(i),
+        [&](const SheetContent& other) { return SameSheetName(other.name, content.name); });
+    if (content.name.empty() || content.name.size() > kMaxSheetNameLength || repeated ||
+        content.name.find_first_of(u":\\/?*[]") != std::u16string::npos) {
       throw Error("Ungültiger Name des Tabellenblatts: \"" + platform::Utf16ToUtf8(content.name) +
                   "\"");
     }
