@@ -1,5 +1,6 @@
 #include "app/Optionen.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -17,13 +18,18 @@ namespace {
 constexpr int kLeft = 595;
 constexpr int kTop = 281;
 constexpr int kClientWidth = 349;
-constexpr int kClientHeight = 97;
+constexpr int kClientHeight = 129;
 constexpr QPoint kSourceLabelAt{12, 12};
 constexpr QPoint kTargetLabelAt{12, 44};
+constexpr QPoint kFormatLabelAt{12, 76};
 constexpr int kLabelHeight = 13;
 constexpr QRect kSourceField{76, 8, 271, 21};
 constexpr QRect kTargetField{76, 40, 271, 21};
-constexpr QRect kBackButton{286, 67, 60, 25};
+constexpr QRect kFormatBox{76, 72, 271, 21};
+constexpr QRect kBackButton{286, 99, 60, 25};
+
+// The format box's items, in the order of conversion::WorkbookFormat.
+constexpr const char* kFormatItems[] = {"Excel 97 (.xls)", "Excel-Arbeitsmappe (.xlsx)"};
 
 // A label as wide as its text: the design widths cut the texts off in the
 // fonts that stand in for "MS Sans Serif".
@@ -74,18 +80,31 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   edDatenQuelle->setObjectName("edDatenQuelle");
   edDatenQuelle->setGeometry(kSourceField);
 
-  // The button first, so it has the focus when the dialog first opens.
+  // Alt+F, a key no other control of the dialog has, goes to the box.
+  lbl3 = CreateLabel(this, "lbl3", "Datei&format", kFormatLabelAt);
+  cbDateiformat = new QComboBox(this);
+  cbDateiformat->setObjectName("cbDateiformat");
+  cbDateiformat->setGeometry(kFormatBox);
+  for (const char* item : kFormatItems) cbDateiformat->addItem(QString::fromUtf8(item));
+  lbl3->setBuddy(cbDateiformat);
+
+  // The button first, so it has the focus when the dialog first opens; the
+  // format after the directories.
   setTabOrder(btnBack, edDatenZiel);
   setTabOrder(edDatenZiel, edDatenQuelle);
+  setTabOrder(edDatenQuelle, cbDateiformat);
 }
 
 Settings TfrmOptionen::Edit(const Settings& settings) {
   edDatenQuelle->SetInitialDir(settings.source_dir);
   edDatenZiel->SetInitialDir(settings.target_dir);
-  exec();  // however it was closed, the texts count
+  cbDateiformat->setCurrentIndex(settings.workbook_format == conversion::WorkbookFormat::Xlsx);
+  exec();  // however it was closed, the texts and the format chosen count
   Settings edited = settings;
   edited.source_dir = TakeDirectory(*edDatenQuelle, settings.source_dir);
   edited.target_dir = TakeDirectory(*edDatenZiel, settings.target_dir);
+  edited.workbook_format = cbDateiformat->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
+                                                              : conversion::WorkbookFormat::Xls;
   return edited;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // TfrmOptionen, the options dialog in which the user edits the source and
-// target directories. The main window creates it hidden at start and shows
-// it modally from its "Optionen" button through Edit. The dialog has no
-// Cancel; however it is closed, the fields' texts are what counts.
+// target directories and chooses the workbook format. The main window creates it hidden at start
+// and shows it modally from its "Optionen" button through Edit. The dialog has no Cancel; however
+// it is closed, the fields' texts are what counts.
 
 #include <QDialog>
 #include <string>
 
 #include "app/Settings.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -28,7 +29,8 @@ class TfrmOptionen : public QDialog {
 
   // Shows the dialog modally with `settings` and returns them as the user
   // left them: each directory field starts from its setting (its
-  // InitialDir) and gives its text when the dialog closes.
+  // InitialDir) and gives its text when the dialog closes; the format box
+  // starts from the workbook format and gives the one chosen.
   Settings Edit(const Settings& settings);
 
   // The controls in the order of the dialog's description.
@@ -37,6 +39,10 @@ class TfrmOptionen : public QDialog {
   QLabel* lbl2 = nullptr;
   TDirectoryEdit* edDatenZiel = nullptr;
   TDirectoryEdit* edDatenQuelle = nullptr;
+  // The third row: the workbook format, "Excel 97 (.xls)" (item 0) or
+  // "Excel-Arbeitsmappe (.xlsx)" (item 1), with Alt+F.
+  QLabel* lbl3 = nullptr;
+  QComboBox* cbDateiformat = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/ascii.h"
 #include "platform/ini_profile.h"
 #include "platform/path.h"
 
@@ -16,6 +17,9 @@ constexpr const char* kSection = "Allgemein";
 constexpr const char* kSourceDirKey = "DatenQuelle";
 constexpr const char* kSourceDirLookup = "Datenquelle";
 constexpr const char* kTargetDirKey = "DatenZiel";
+constexpr const char* kFormatKey = "Dateiformat";
+constexpr const char* kXls = "xls";
+constexpr const char* kXlsx = "xlsx";
 constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
 
 // The program file's path with the extension ".ini".
@@ -46,6 +50,9 @@ Settings Settings::Load(const std::string& program_file) {
   Settings settings;
   settings.source_dir = ReadText(file, kSourceDirLookup, program_folder);
   settings.target_dir = ReadText(file, kTargetDirKey, program_folder);
+  settings.workbook_format = platform::AsciiLowerCase(ReadText(file, kFormatKey, kXls)) == kXlsx
+                                 ? conversion::WorkbookFormat::Xlsx
+                                 : conversion::WorkbookFormat::Xls;
   return settings;
 }
 
@@ -53,6 +60,7 @@ void Settings::Save(const std::string& program_file) const {
   const std::string file = SettingsFile(program_file);
   WriteText(file, kSourceDirKey, source_dir);
   WriteText(file, kTargetDirKey, target_dir);
+  WriteText(file, kFormatKey, workbook_format == conversion::WorkbookFormat::Xlsx ? kXlsx : kXls);
 }
 
 }  // namespace app

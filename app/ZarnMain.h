@@ -64,6 +64,12 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void ShowMessage(const std::string& text) override;
   std::string SourceFile() const override { return FSourceFile; }
   std::string TargetDir() const override { return settings_.target_dir; }
+  // The workbook format of the settings, as the options dialog left it.
+  conversion::RunOptions Options() const override {
+    conversion::RunOptions options;
+    options.format = settings_.workbook_format;
+    return options;
+  }
 
   // Replaces the target directory setting; a run under way saves into the
   // new one.
