@@ -125,9 +125,10 @@ class WindowRunTest : public QObject {
     const qint64 elapsed_ms = clock.elapsed();
 
     // 14017 lines, 1400 offers; the zero timer fires at each pass that
-    // processes messages.
+    // processes messages: the first at once, then one a millisecond at most,
+    // and the one that the run's end may make up.
     QVERIFY(during.passes() >= 1);
-    QVERIFY2(during.passes() <= elapsed_ms + 1,
+    QVERIFY2(during.passes() <= elapsed_ms + 2,
              qPrintable(QString("%1 passes in %2 ms").arg(during.passes()).arg(elapsed_ms)));
   }
 
