@@ -463,6 +463,19 @@ TEST_P(FormatTest, PreambleLongerThanTheSheetIsAReadError) {
   EXPECT_EQ(out.Listing(), "");
 }
 
+// A cell holds 32,767 characters in both formats: a longer preamble line
+// is a read error.
+TEST_P(FormatTest, PreambleLineOfTheLongestTextAndOneMore) {
+  const auto input = [](std::size_t length) {
+    return CrLf({std::string(length, 'x'), "Quelle: x.trep", "Kanal", "1,12/03/10,10:30:00,1"});
+  };
+  Run(input(32767));
+  ExpectSaved();
+  Run(input(32768));
+  EXPECT_EQ(host.boxes, Log{kReadErrorBox});
+  EXPECT_EQ(out.Listing(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::Values(kXls, kXlsx), kCaseName);
 
 // The .xlsx sheet's last row: 1,048,571 time points of one series fill it,
