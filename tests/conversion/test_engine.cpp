@@ -489,6 +489,16 @@ TEST_F(EngineTest, XlsxSheetFullAtItsLastRow) {
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
 }
 
+// A full Excel 97 sheet has no room for the row of a further series' header.
+TEST_F(EngineTest, SeriesHeaderBelowAFullSheetFindsItFull) {
+  Input(tabwerk::test::LoggerExport(1, 65531) + "\r\nKanal 2:Messung\r\n1,01/03/10,0:0:0,1\r\n");
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", kXlsFull, "xls-Datei wegen Fehler nicht gespeichert.",
+                           "fertig."}));
+  EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
+  EXPECT_EQ(engine.state().FSeriesNo, 3);  // the run stopped in series 2
+}
+
 // The options count from the next run: a format switched while a run is
 // under way leaves that run's format as it was.
 TEST_F(EngineTest, FormatSwitchedDuringARunCountsFromTheNextRun) {
