@@ -1,9 +1,10 @@
 #pragma once
 // TfrmOptionen, the options dialog in which the user edits the source and
-// target directories and whether readings keep their decimals. The main
-// window creates it hidden at start and shows it modally from its
-// "Optionen" button through Edit. The dialog has no Cancel; however it is
-// closed, the fields' texts and the check box's state are what counts.
+// target directories, chooses the workbook format and whether readings keep
+// their decimals. The main window creates it hidden at start and shows it
+// modally from its "Optionen" button through Edit. The dialog has no
+// Cancel; however it is closed, the fields' texts, the format chosen and
+// the check box's state are what counts.
 
 #include <QDialog>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/Settings.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -30,8 +32,9 @@ class TfrmOptionen : public QDialog {
 
   // Shows the dialog modally with `settings` and returns them as the user
   // left them: each directory field starts from its setting (its
-  // InitialDir) and gives its text when the dialog closes, each check box
-  // starts from its setting and gives its state.
+  // InitialDir) and gives its text when the dialog closes; the format box
+  // starts from the workbook format and gives the one chosen, the check
+  // box starts from its setting and gives its state.
   Settings Edit(const Settings& settings);
 
   // The controls in the order of the dialog's description.
@@ -40,7 +43,11 @@ class TfrmOptionen : public QDialog {
   QLabel* lbl2 = nullptr;
   TDirectoryEdit* edDatenZiel = nullptr;
   TDirectoryEdit* edDatenQuelle = nullptr;
-  // The controls added to the design, after it in the tab order.
+  // The third row: the workbook format, "Excel 97 (.xls)" (item 0) or
+  // "Excel-Arbeitsmappe (.xlsx)" (item 1), with Alt+F.
+  QLabel* lbl3 = nullptr;
+  QComboBox* cbDateiformat = nullptr;
+  // Whether readings keep their decimals, with Alt+N.
   QCheckBox* chkNachkommastellen = nullptr;
 
  protected:

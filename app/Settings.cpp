@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/ascii.h"
 #include "platform/ini_profile.h"
 #include "platform/path.h"
 
@@ -16,11 +17,12 @@ constexpr const char* kSection = "Allgemein";
 constexpr const char* kSourceDirKey = "DatenQuelle";
 constexpr const char* kSourceDirLookup = "Datenquelle";
 constexpr const char* kTargetDirKey = "DatenZiel";
+constexpr const char* kFormatKey = "Dateiformat";
+constexpr const char* kXls = "xls";
+constexpr const char* kXlsx = "xlsx";
 constexpr const char* kDecimalsKey = "Nachkommastellen";
 constexpr const char* kOn = "1";
 constexpr const char* kOff = "0";
-// No value reads back as a line feed: what a lookup of a missing key gives.
-constexpr const char* kMissing = "\n";
 constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
 
 // The program file's path with the extension ".ini".
@@ -43,14 +45,6 @@ void WriteText(const std::string& file, const char* key, const std::string& valu
   throw std::runtime_error(message);
 }
 
-// A setting added after the directories, written only when it is not at
-// its default or the file holds its key already.
-void WriteAddedSetting(const std::string& file, const char* key, const std::string& value,
-                       const std::string& default_value) {
-  if (value == default_value && ReadText(file, key, kMissing) == kMissing) return;
-  WriteText(file, key, value);
-}
-
 }  // namespace
 
 Settings Settings::Load(const std::string& program_file) {
@@ -59,6 +53,9 @@ Settings Settings::Load(const std::string& program_file) {
   Settings settings;
   settings.source_dir = ReadText(file, kSourceDirLookup, program_folder);
   settings.target_dir = ReadText(file, kTargetDirKey, program_folder);
+  settings.workbook_format = platform::AsciiLowerCase(ReadText(file, kFormatKey, kXls)) == kXlsx
+                                 ? conversion::WorkbookFormat::Xlsx
+                                 : conversion::WorkbookFormat::Xls;
   settings.decimals = ReadText(file, kDecimalsKey, kOff) == kOn;
   return settings;
 }
@@ -67,7 +64,8 @@ void Settings::Save(const std::string& program_file) const {
   const std::string file = SettingsFile(program_file);
   WriteText(file, kSourceDirKey, source_dir);
   WriteText(file, kTargetDirKey, target_dir);
-  WriteAddedSetting(file, kDecimalsKey, decimals ? kOn : kOff, kOff);
+  WriteText(file, kFormatKey, workbook_format == conversion::WorkbookFormat::Xlsx ? kXlsx : kXls);
+  WriteText(file, kDecimalsKey, decimals ? kOn : kOff);
 }
 
 }  // namespace app

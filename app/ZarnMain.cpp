@@ -444,6 +444,7 @@ void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }
 
 conversion::RunOptions TfrmZarnKonv::Options() const {
   conversion::RunOptions options;
+  options.format = settings_.workbook_format;
   options.decimals = settings_.decimals;
   return options;
 }

@@ -2,8 +2,8 @@
 // What the conversion engine needs from the program that hosts it: the log,
 // the status line, how far the input is read, the processing of pending
 // window messages, plain message boxes, the two paths it reads when it needs
-// them, and the run's options. The window, the command-line converter and
-// the tests each implement it.
+// them, the run's options and how the user changes the workbook format. The
+// window, the command-line converter and the tests each implement it.
 
 #include <cstdint>
 #include <string>
@@ -36,6 +36,9 @@ class ConversionHost {
   // The options of the run that starts now; a host that offers no choice
   // runs with the defaults.
   virtual RunOptions Options() const { return {}; }
+  // How the user chooses the .xlsx format, named in the log when an
+  // Excel 97 sheet is full: the window's options dialog by default.
+  virtual std::string FormatChoice() const { return "Optionen, Dateiformat"; }
 };
 
 }  // namespace conversion

@@ -1,9 +1,10 @@
 // The conversion fuzzer: every input is a logger export, converted by a
-// fresh engine through the object model and the Excel 97 writer. A run may
+// fresh engine through the object model, by the Excel 97 writer and by the
+// .xlsx writer, each with integer readings and with decimals. A run may
 // fail, but it must not crash, leak or do anything undefined, and whatever
-// it saves must be a well-formed workbook with an intact time axis, with
-// integer readings and with decimals alike; any other outcome aborts, so
-// that libFuzzer keeps the input.
+// it saves must be a well-formed workbook with an intact time axis; what the
+// Excel 97 sheet holds the .xlsx sheet holds too, with the same cells. Any
+// other outcome aborts, so that libFuzzer keeps the input.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,10 +13,25 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "structure_checks/conversion_probe.h"
 
 namespace {
+
+using conversion::WorkbookFormat;
+using tabwerk::probe::ProbeResult;
+
+// Prints what the checks found and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void Report(const ProbeResult& result, const std::vector<std::string>& problems,
+                         const char* format, bool decimals) {
+  std::fprintf(stderr, "\n== conversion check failed (%s%s, %s)\n", format,
+               decimals ? " with decimals" : "", result.saved ? "saved" : "not saved");
+  for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());
+  std::fprintf(stderr, "== log of the run\n");
+  for (const std::string& line : result.log) std::fprintf(stderr, "  %s\n", line.c_str());
+  std::abort();
+}
 
 // The folder of this process's files: under TABWERK_FUZZ_DIR when set (the
 // run script makes one and removes it), else in shared memory, so that the
@@ -42,17 +58,6 @@ class WorkDir {
   std::filesystem::path path_;
 };
 
-// Prints what the checks found and aborts, so that libFuzzer keeps the input.
-[[noreturn]] void Report(const tabwerk::probe::ProbeResult& result, bool decimals) {
-  std::fprintf(stderr, "\n== conversion check failed (%s%s)\n",
-               result.saved ? "saved" : "not saved", decimals ? ", with decimals" : "");
-  for (const std::string& problem : result.problems)
-    std::fprintf(stderr, "  %s\n", problem.c_str());
-  std::fprintf(stderr, "== log of the run\n");
-  for (const std::string& line : result.log) std::fprintf(stderr, "  %s\n", line.c_str());
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -67,11 +72,16 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const WorkDir dir;
   static const tabwerk::probe::ConversionProbe probe(dir.path(), dir.path());
-  // Each input with integer readings and with decimals.
+  // Each input with integer readings and with decimals, in both formats.
   for (const bool decimals : {false, true}) {
-    const tabwerk::probe::ProbeResult result =
-        probe.Run({data, size}, "export", {.decimals = decimals});
-    if (!result.problems.empty()) Report(result, decimals);
+    const ProbeResult xls =
+        probe.Run({data, size}, "export", {.format = WorkbookFormat::Xls, .decimals = decimals});
+    if (!xls.problems.empty()) Report(xls, xls.problems, ".xls", decimals);
+    const ProbeResult xlsx =
+        probe.Run({data, size}, "export", {.format = WorkbookFormat::Xlsx, .decimals = decimals});
+    if (!xlsx.problems.empty()) Report(xlsx, xlsx.problems, ".xlsx", decimals);
+    const std::vector<std::string> differences = tabwerk::probe::CompareFormats(xls, xlsx);
+    if (!differences.empty()) Report(xlsx, differences, ".xlsx against .xls", decimals);
   }
   return 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // One conversion of a logger export given as bytes, through the real engine,
-// the object model and the Excel 97 writer, and the checks of what it leaves
-// behind: a saved workbook exactly when the run says so, no temporary file,
-// a well-formed file, and the time axis of column 2 intact. The fuzzer and
-// the sample test share it.
+// the object model and the Excel 97 or the .xlsx writer, and the checks of
+// what it leaves behind: a saved workbook exactly when the run says so, no
+// temporary file, a well-formed file (compound document and BIFF8 records,
+// or the ZIP container and the sheet's cells), and the time axis of column 2
+// intact. The fuzzer and the sample test share it.
 
 #include <cstdint>
 #include <span>
@@ -20,6 +21,9 @@ struct ProbeResult {
   bool saved = false;
   std::int32_t first_data_row = 0;  // the engine's, at the end of the run
   std::string workbook;             // path of the saved workbook
+  // The first sheet's cells as read back from a well-formed saved workbook,
+  // in the order of the file.
+  std::vector<xls_check::SheetCell> cells;
   std::vector<std::string> problems;
   std::vector<std::string> log;  // the run's log lines, for reports
 };
@@ -33,6 +37,12 @@ std::vector<std::string> CheckTimeAxis(
     const std::vector<xls_check::SheetCell>& cells, std::int32_t first_data_row,
     conversion::ReadingForm readings = conversion::ReadingForm::Integer);
 
+// What is wrong between the runs of one input in the two formats: what the
+// Excel 97 sheet holds, the .xlsx sheet holds too, so a saved .xls means a
+// saved .xlsx, and both have the same cells in the same places with the same
+// kinds, numbers and date formats (texts compared by kind, not by content).
+std::vector<std::string> CompareFormats(const ProbeResult& xls, const ProbeResult& xlsx);
+
 class ConversionProbe {
  public:
   // Inputs are written into `input_dir`, workbooks saved into `output_dir`;
@@ -40,8 +50,9 @@ class ConversionProbe {
   ConversionProbe(std::string input_dir, std::string output_dir);
 
   // Converts `input`, stored as NAME.csv, with a fresh engine and `options`
-  // into NAME.xls and checks the outcome. Raises only when the input cannot
-  // be stored or the saved workbook cannot be read back.
+  // into NAME.xls or NAME.xlsx (the options' format) and checks the outcome.
+  // Raises only when the input cannot be stored or the saved workbook cannot
+  // be read back.
   ProbeResult Run(std::span<const std::uint8_t> input, const std::string& name,
                   const conversion::RunOptions& options = {}) const;
 

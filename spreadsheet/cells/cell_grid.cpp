@@ -160,7 +160,8 @@ void RowReader::GatherSparse() {
 namespace {
 
 [[noreturn]] void ThrowLastRowInUse() {
-  throw Error("Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
+  throw SheetFullError(
+      "Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The options dialog: its look, what each way of closing takes from the
 // fields, the open-file dialog's initial directory following the source
 // directory, the folder button's rules with scripted and with the real
-// chooser, and the dialog used during a run.
+// chooser, the dialog used during a run, and the workbook format's box: its
+// access key, the setting and the runs it counts for.
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -54,8 +56,11 @@ std::string SavedSettings(WindowUnderTest& under_test) {
   return ReadFileBytes(under_test.target_dir.File("ZARN_Tabwerk.ini"));
 }
 
-std::string Settings(const std::string& source, const std::string& target) {
-  return "[Allgemein]\nDatenQuelle=" + source + "\nDatenZiel=" + target + "\n";
+// The settings file as the window saves it, the format .xls.
+std::string Settings(const std::string& source, const std::string& target,
+                     const std::string& decimals = "0") {
+  return "[Allgemein]\nDatenQuelle=" + source + "\nDatenZiel=" + target +
+         "\nDateiformat=xls\nNachkommastellen=" + decimals + "\n";
 }
 
 std::string OpenDialogInitialDir(WindowUnderTest& under_test) {
@@ -85,6 +90,18 @@ QToolButton* FolderButton(app::TDirectoryEdit* field) { return field->findChild<
 
 Q_DECLARE_METATYPE(Closing)
 
+namespace {
+
+// One row for each way of closing, in the column "closing".
+void AddClosingRows() {
+  QTest::addColumn<Closing>("closing");
+  QTest::newRow("Zurück") << Closing::Zurueck;
+  QTest::newRow("Alt+Z") << Closing::AccessKey;
+  QTest::newRow("the close box") << Closing::CloseBox;
+}
+
+}  // namespace
+
 class OptionsDialogTest : public QObject {
   Q_OBJECT
 
@@ -96,18 +113,18 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.objectName(), QString("frmOptionen"));
       QCOMPARE(dialog.windowTitle(), QString("Optionen"));
       QCOMPARE(dialog.pos(), QPoint(595, 281));
-      // A fixed frame: the client area 349 by 97, a close box, no
+      // A fixed frame: the client area 349 by 129, a close box, no
       // minimize or maximize box.
-      QCOMPARE(dialog.size(), QSize(349, 97));
+      QCOMPARE(dialog.size(), QSize(349, 129));
       QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
       QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
       QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
 
       QCOMPARE(dialog.edDatenQuelle->geometry(), QRect(76, 8, 271, 21));
       QCOMPARE(dialog.edDatenZiel->geometry(), QRect(76, 40, 271, 21));
-      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 67, 60, 25));
+      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 99, 60, 25));
       QCOMPARE(dialog.btnBack->text(), QString("&Zurück"));
-      for (QLabel* label : {dialog.lbl1, dialog.lbl2}) {
+      for (QLabel* label : {dialog.lbl1, dialog.lbl2, dialog.lbl3}) {
         // As wide as its text, which the design width cuts off.
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         QCOMPARE(label->height(), 13);
@@ -122,24 +139,28 @@ class OptionsDialogTest : public QObject {
         QVERIFY(!FolderButton(field)->icon().isNull());
       }
 
-      // The added check box, in line with the labels, left of the button.
+      // The check box below the format row, in line with the labels, left
+      // of the button.
       QCOMPARE(dialog.chkNachkommastellen->text(), QString("Messwerte mit &Nachkommastellen"));
-      QCOMPARE(dialog.chkNachkommastellen->geometry(), QRect(12, 71, 265, 17));
+      QCOMPARE(dialog.chkNachkommastellen->geometry(), QRect(12, 103, 265, 17));
       QVERIFY(dialog.chkNachkommastellen->width() >=
               dialog.chkNachkommastellen->sizeHint().width());
-      // Every access key of the dialog is its control's own.
+      // Every access key of the dialog (buttons, the check box, the format
+      // box's label) is its control's own.
       QStringList keys;
-      for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
-        const QString text = button->text();
+      const auto add_key = [&keys](const QString& text) {
         const qsizetype amp = text.indexOf('&');
         if (amp >= 0) keys << text.mid(amp + 1, 1).toUpper();
-      }
+      };
+      for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        add_key(button->text());
+      for (const QLabel* label : dialog.findChildren<QLabel*>()) add_key(label->text());
       keys.sort();
-      QCOMPARE(keys, QStringList({"N", "Z"}));
+      QCOMPARE(keys, QStringList({"F", "N", "Z"}));
 
       // Neither a default nor a cancel button; the button has the focus,
-      // then Tab goes to the target and on to the source field, then to the
-      // added check box.
+      // then Tab goes to the target and on to the source field, the format
+      // box and the check box.
       QVERIFY(!dialog.btnBack->isDefault());
       QVERIFY(!dialog.btnBack->autoDefault());
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
@@ -147,6 +168,8 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), dialog.edDatenZiel);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.edDatenQuelle);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.cbDateiformat);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.chkNachkommastellen);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -169,12 +192,7 @@ class OptionsDialogTest : public QObject {
     QCOMPARE(under_test.window().TargetDir(), std::string("/getippt"));
   }
 
-  void theDialogOpensWithTheSettingsAndClosingUnchangedChangesNothing_data() {
-    QTest::addColumn<Closing>("closing");
-    QTest::newRow("Zurück") << Closing::Zurueck;
-    QTest::newRow("Alt+Z") << Closing::AccessKey;
-    QTest::newRow("the close box") << Closing::CloseBox;
-  }
+  void theDialogOpensWithTheSettingsAndClosingUnchangedChangesNothing_data() { AddClosingRows(); }
   void theDialogOpensWithTheSettingsAndClosingUnchangedChangesNothing() {
     QFETCH(Closing, closing);
     WindowUnderTest under_test;
@@ -404,7 +422,7 @@ class OptionsDialogTest : public QObject {
     QTest::addColumn<QString>("stored");  // the value in the file; "-" for no key
     QTest::addColumn<bool>("shown");
     QTest::addColumn<Closing>("closing");
-    QTest::addColumn<QString>("saved");  // "-" for no key
+    QTest::addColumn<QString>("saved");
     QTest::newRow("off without a key, switched on, Zurück")
         << "-" << false << Closing::Zurueck << "1";
     QTest::newRow("on, switched off, the close box") << "1" << true << Closing::CloseBox << "0";
@@ -418,7 +436,10 @@ class OptionsDialogTest : public QObject {
     QFETCH(QString, saved);
     WindowUnderTest under_test;
     const std::string key = stored == "-" ? "" : "Nachkommastellen=" + stored.toStdString() + "\n";
-    under_test.target_dir.Write("ZARN_Tabwerk.ini", Settings("/quelle/", "/ziel/") + key);
+    under_test.target_dir.Write("ZARN_Tabwerk.ini",
+                                "[Allgemein]\nDatenQuelle=/quelle/\nDatenZiel=/ziel/\n"
+                                "Dateiformat=xls\n" +
+                                    key);
     under_test.window().show();
     QCOMPARE(under_test.window().Options().decimals, shown);
     UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
@@ -429,13 +450,12 @@ class OptionsDialogTest : public QObject {
       CloseBy(dialog, closing);
     });
     QCOMPARE(under_test.window().Options().decimals, !shown);
-    QCOMPARE(SavedSettings(under_test),
-             Settings("/quelle/", "/ziel/") + "Nachkommastellen=" + saved.toStdString() + "\n");
+    QCOMPARE(SavedSettings(under_test), Settings("/quelle/", "/ziel/", saved.toStdString()));
   }
 
-  // Switched on and off again in one opening: nothing to write, and the
-  // file keeps its two keys.
-  void theDecimalsCheckBoxUnchangedAddsNoKey() {
+  // Switched on and off again in one opening: the setting stays off and is
+  // written as such.
+  void theDecimalsCheckBoxSwitchedOnAndOffStaysOff() {
     WindowUnderTest under_test;
     ShowWithSettings(under_test);
     UseOptions(under_test, [](app::TfrmOptionen& dialog) {
@@ -467,6 +487,81 @@ class OptionsDialogTest : public QObject {
     QVERIFY(opened);
     QVERIFY(std::filesystem::exists(other.File("messung.xls")));
     QVERIFY(!std::filesystem::exists(under_test.target_dir.File("messung.xls")));
+  }
+
+  // ---- The workbook format ----
+
+  void theFormatBoxIsTheThirdRowWithItsOwnAccessKey() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.lbl3->text(), QString("Datei&format"));
+      QCOMPARE(dialog.lbl3->pos(), QPoint(12, 76));
+      QCOMPARE(dialog.lbl3->buddy(), dialog.cbDateiformat);
+      QCOMPARE(dialog.cbDateiformat->geometry(), QRect(76, 72, 271, 21));
+      QCOMPARE(dialog.cbDateiformat->count(), 2);
+      QCOMPARE(dialog.cbDateiformat->itemText(0), QString("Excel 97 (.xls)"));
+      QCOMPARE(dialog.cbDateiformat->itemText(1), QString("Excel-Arbeitsmappe (.xlsx)"));
+      QCOMPARE(dialog.cbDateiformat->currentIndex(), 0);
+      // Alt+F, used by no other control of the dialog, goes to the box.
+      const QList<QWidget*> others = {dialog.btnBack,       dialog.lbl1,
+                                      dialog.lbl2,          dialog.edDatenZiel,
+                                      dialog.edDatenQuelle, dialog.chkNachkommastellen};
+      for (QWidget* other : others) {
+        const auto* label = qobject_cast<QLabel*>(other);
+        const auto* button = qobject_cast<QAbstractButton*>(other);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        QVERIFY2(!text.contains("&f", Qt::CaseInsensitive), qPrintable(text));
+      }
+      QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), dialog.cbDateiformat);
+      dialog.close();
+    });
+  }
+
+  void theFormatChosenIsTheSettingAndTheNextRunsFormat_data() { AddClosingRows(); }
+  void theFormatChosenIsTheSettingAndTheNextRunsFormat() {
+    QFETCH(Closing, closing);
+    const TempDir input;
+    WindowUnderTest under_test({CopyExample(input, "beispiel.csv", "beispiel.csv")});
+    under_test.window().show();
+    UseOptions(under_test, [closing](app::TfrmOptionen& dialog) {
+      dialog.cbDateiformat->setCurrentIndex(1);
+      CloseBy(dialog, closing);
+    });
+    QVERIFY(under_test.window().Options().format == conversion::WorkbookFormat::Xlsx);
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(under_test.target_dir.File("beispiel.xlsx")));
+    QVERIFY(under_test.Log().contains("xlsx-Datei gespeichert."));
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.cbDateiformat->currentIndex(), 1);
+      dialog.close();
+    });
+    QVERIFY(SavedSettings(under_test).ends_with("\nDateiformat=xlsx\nNachkommastellen=0\n"));
+  }
+
+  void aFormatSwitchedDuringARunCountsFromTheNextRun() {
+    const TempDir input;
+    WindowUnderTest under_test({CopyExample(input, "messung.csv", "messung.csv")});
+    under_test.window().show();
+    bool opened = false;
+    DuringRun during(under_test, [&] {
+      if (opened) return;
+      opened = true;
+      UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
+        dialog.cbDateiformat->setCurrentIndex(1);
+        dialog.close();
+      });
+    });
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QVERIFY(opened);
+    QVERIFY(std::filesystem::exists(under_test.target_dir.File("messung.xls")));
+    QVERIFY(!std::filesystem::exists(under_test.target_dir.File("messung.xlsx")));
+    QVERIFY(under_test.Log().contains("xls-Datei gespeichert."));
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(under_test.target_dir.File("messung.xlsx")));
   }
 };
 

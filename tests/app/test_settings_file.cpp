@@ -1,7 +1,7 @@
-// The settings file beside the program: the two directories and the
-// decimals read when the window is first shown and written when it closes,
-// the defaults, what the file's other content keeps, and a file that cannot
-// be written.
+// The settings file beside the program: the two directories, the workbook
+// format and the decimals read when the window is first shown and written
+// when it closes, the defaults, what the file's other content keeps, and a
+// file that cannot be written.
 
 #include <QTest>
 #include <filesystem>
@@ -56,7 +56,8 @@ class SettingsFileTest : public QObject {
 
     QVERIFY(!under_test.window().isVisible());
     QCOMPARE(ReadFileBytes(SettingsFile(under_test)),
-             "[Allgemein]\nDatenQuelle=" + folder + "\nDatenZiel=" + folder + "\n");
+             "[Allgemein]\nDatenQuelle=" + folder + "\nDatenZiel=" + folder +
+                 "\nDateiformat=xls\nNachkommastellen=0\n");
   }
 
   void theFileIsReadAsWritten_data() {
@@ -109,25 +110,27 @@ class SettingsFileTest : public QObject {
     QCOMPARE(under_test.window().TargetDir(), expected(target_dir));
   }
 
-  void aSaveChangesOnlyTheTwoValues_data() {
+  void aSaveChangesOnlyTheSettingsValues_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");  // "*" stands for the program folder
 
-    QTest::newRow("a key in other case replaced in place, the other added after it")
+    QTest::newRow("a key in other case replaced in place, the others added after it")
         << "[allgemein]\ndatenziel=/alt\n"
-        << "[allgemein]\ndatenziel=/neu\nDatenQuelle=*\n";
+        << "[allgemein]\ndatenziel=/neu\nDatenQuelle=*\nDateiformat=xls\nNachkommastellen=0\n";
     QTest::newRow("other sections, keys, comments and line ends stay byte for byte")
         << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
            "Datenquelle = \"/q\"\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/alt\r\n; Ende\r\n"
            "\r\n[Zuletzt]\r\nDatei=a.csv"
         << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
-           "Datenquelle =/q\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/neu\r\n; Ende\r\n"
+           "Datenquelle =/q\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/neu\r\nDateiformat=xls\r\n"
+           "Nachkommastellen=0\r\n; Ende\r\n"
            "\r\n[Zuletzt]\r\nDatei=a.csv";
     QTest::newRow("a missing section added at the end")
         << "[Andere]\nx=1"
-        << "[Andere]\nx=1\n[Allgemein]\nDatenQuelle=*\nDatenZiel=/neu\n";
+        << "[Andere]\nx=1\n[Allgemein]\nDatenQuelle=*\nDatenZiel=/neu\nDateiformat=xls\n"
+           "Nachkommastellen=0\n";
   }
-  void aSaveChangesOnlyTheTwoValues() {
+  void aSaveChangesOnlyTheSettingsValues() {
     QFETCH(QString, before);
     QFETCH(QString, after);
     WindowUnderTest under_test;
@@ -143,14 +146,15 @@ class SettingsFileTest : public QObject {
   }
 
   // "Nachkommastellen" is on only for "1" (once the INI rules have taken
-  // blanks and quotes away); written back after the directories when the
-  // file holds the key, as the value the program has.
+  // blanks and quotes away); always written back after the directories and
+  // the format, as the value the program has.
   void theDecimalsSettingIsOnOnlyForOne_data() {
-    QTest::addColumn<QString>("line");  // of [Allgemein], after DatenZiel; empty for none
+    QTest::addColumn<QString>("line");  // of [Allgemein], after Dateiformat; empty for none
     QTest::addColumn<bool>("decimals");
     QTest::addColumn<QString>("saved");  // the line as saved
 
-    QTest::newRow("missing") << "" << false << "";
+    QTest::newRow("missing: added at the end of its section")
+        << "" << false << "Nachkommastellen=0";
     QTest::newRow("0") << "Nachkommastellen=0" << false << "Nachkommastellen=0";
     QTest::newRow("1") << "Nachkommastellen=1" << true << "Nachkommastellen=1";
     QTest::newRow("empty") << "Nachkommastellen=" << false << "Nachkommastellen=0";
@@ -166,9 +170,9 @@ class SettingsFileTest : public QObject {
     QFETCH(bool, decimals);
     QFETCH(QString, saved);
     WindowUnderTest under_test;
-    const std::string directories = "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n";
+    const std::string before = "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\n";
     const auto with = [&](const QString& key) {
-      return directories + (key.isEmpty() ? "" : key.toStdString() + "\n");
+      return before + (key.isEmpty() ? "" : key.toStdString() + "\n");
     };
     under_test.target_dir.Write("ZARN_Tabwerk.ini", with(line));
 
@@ -179,6 +183,55 @@ class SettingsFileTest : public QObject {
     QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved));
   }
 
+  // The workbook format: read in any letter case, anything else is xls;
+  // written back after the directories, in lower case, the decimals after
+  // it.
+  void theWorkbookFormat_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("Dateiformat=XLSX") << "[Allgemein]\nDateiformat=XLSX\n"
+                                      << true
+                                      << "[Allgemein]\nDateiformat=xlsx\nDatenQuelle=*\n"
+                                         "DatenZiel=*\nNachkommastellen=0\n";
+    QTest::newRow("Dateiformat=xls") << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
+                                     << false
+                                     << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
+                                        "DatenQuelle=*\nNachkommastellen=0\n";
+    QTest::newRow("an empty value") << "[Allgemein]\nDateiformat=\n"
+                                    << false
+                                    << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
+                                       "DatenZiel=*\nNachkommastellen=0\n";
+    QTest::newRow("an unknown value") << "[Allgemein]\nDateiformat=ods\n"
+                                      << false
+                                      << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
+                                         "DatenZiel=*\nNachkommastellen=0\n";
+    QTest::newRow("blanks and quotes around the value")
+        << "[Allgemein]\nDATEIFORMAT = \"Xlsx\" \n"
+        << true
+        << "[Allgemein]\nDATEIFORMAT =xlsx\nDatenQuelle=*\nDatenZiel=*\nNachkommastellen=0\n";
+    QTest::newRow("missing: added at the end of its section")
+        << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n[Andere]\nDateiformat=xlsx\n"
+        << false
+        << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\nNachkommastellen=0\n"
+           "[Andere]\nDateiformat=xlsx\n";
+  }
+  void theWorkbookFormat() {
+    QFETCH(QString, file);
+    QFETCH(bool, xlsx);
+    QFETCH(QString, saved);
+    WindowUnderTest under_test;
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", file.toStdString());
+    under_test.window().show();
+    QCOMPARE(under_test.window().Options().format == conversion::WorkbookFormat::Xlsx, xlsx);
+
+    under_test.window().close();
+
+    QString expected = saved;
+    expected.replace("*", QString::fromStdString(ProgramFolder(under_test)));
+    QCOMPARE(QString::fromStdString(ReadFileBytes(SettingsFile(under_test))), expected);
+  }
   void aLongValueIsCutTo2047CharactersAndSavedSo() {
     WindowUnderTest under_test;
     const std::string long_dir = "/" + std::string(2999, 'v');

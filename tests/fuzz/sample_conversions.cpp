@@ -1,9 +1,10 @@
-// Converts a sample of logger exports with the real engine: the seed corpus
-// of the fuzzer and variations of it made with a fixed seed, so that every
-// run converts the same inputs, each once with integer readings and once
-// with decimals (NAME-d). Each run is checked by the conversion probe;
-// the saved workbooks stay in the output folder for the independent reader,
-// listed in expected.txt as "FILE FIRST-DATA-ROW".
+// Converts a sample of logger exports with the real engine, into both
+// workbook formats: the seed corpus of the fuzzer and variations of it made
+// with a fixed seed, so that every run converts the same inputs, each once
+// with integer readings and once with decimals (NAME-d). Each run is
+// checked by the conversion probe, and the two workbooks of an input against
+// each other; the saved workbooks stay in the output folder for the
+// independent readers, listed in expected.txt as "FILE FIRST-DATA-ROW".
 //
 // Usage: sample_conversions CORPUS_DIR OUTPUT_DIR
 // Exit status 0 when every run passed its checks.
@@ -23,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tabwerk::probe::ProbeResult;
 
 constexpr int kVariations = 200;
 constexpr std::uint32_t kSeed = 20261222;
@@ -128,22 +130,33 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "sample-%03zu", i);
     const std::string& input = inputs[i];
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()),
+                                              input.size());
     for (const bool decimals : {false, true}) {
       const std::string run_name = std::string(name) + (decimals ? "-d" : "");
-      const tabwerk::probe::ProbeResult result =
-          probe.Run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()}, run_name,
-                    {.decimals = decimals});
-      for (const std::string& problem : result.problems) {
+      const ProbeResult xls = probe.Run(
+          bytes, run_name, {.format = conversion::WorkbookFormat::Xls, .decimals = decimals});
+      const ProbeResult xlsx = probe.Run(
+          bytes, run_name, {.format = conversion::WorkbookFormat::Xlsx, .decimals = decimals});
+      std::vector<std::string> problems = xls.problems;
+      problems.insert(problems.end(), xlsx.problems.begin(), xlsx.problems.end());
+      const std::vector<std::string> differences = tabwerk::probe::CompareFormats(xls, xlsx);
+      problems.insert(problems.end(), differences.begin(), differences.end());
+      for (const std::string& problem : problems) {
         std::printf("FAIL %s (input in %s): %s\n", run_name.c_str(), (output / "in").c_str(),
                     problem.c_str());
       }
-      failed += !result.problems.empty();
-      if (result.saved) {
+      failed += !problems.empty();
+      for (const ProbeResult* result : {&xls, &xlsx}) {
+        if (!result->saved) continue;
         ++saved;
-        expected << run_name << ".xls " << result.first_data_row << '\n';
+        expected << std::filesystem::path(result->workbook).filename().string() << ' '
+                 << result->first_data_row << '\n';
       }
     }
   }
-  std::printf("%zu inputs twice, %d saved, %d failed their checks\n", inputs.size(), saved, failed);
+  std::printf(
+      "%zu inputs with and without decimals, %d workbooks saved, %d pairs failed their checks\n",
+      inputs.size(), saved, failed);
   return failed == 0 && saved > 0 ? 0 : 1;
 }
