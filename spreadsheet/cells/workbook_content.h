@@ -1,12 +1,14 @@
 #pragma once
 // What the Excel 97 writer is given: a read-only view of a workbook's
 // sheets, their cells and the workbook's number formats. The writer knows
-// nothing else of the object model.
+// nothing else of the object model. The .xlsx writer is given its chart
+// sheets as well.
 
 #include <string>
 #include <vector>
 
 #include "spreadsheet/cells/cell_grid.h"
+#include "spreadsheet/cells/chart_content.h"
 
 namespace spreadsheet {
 
@@ -21,6 +23,9 @@ struct WorkbookContent {
   // Number format codes in their stored (English) form, indexed by FormatId;
   // entry 0 is "General".
   const std::vector<std::string>* number_formats = nullptr;
+  // Chart sheets, in tab order after the worksheets. The Excel 97 file
+  // holds the worksheets only.
+  std::vector<ChartSheetContent> chart_sheets;
 };
 
 }  // namespace spreadsheet
