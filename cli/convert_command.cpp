@@ -4,8 +4,10 @@
 #include <exception>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "conversion/engine.h"
+#include "platform/ascii.h"
 #include "platform/error_text.h"
 #include "tabwerk/version.h"
 
@@ -14,16 +16,21 @@ namespace {
 
 constexpr const char* kProgram = "tabwerk-convert";
 
-constexpr const char* kUsage = "Aufruf: tabwerk-convert [-o VERZEICHNIS] [--] DATEI...\n";
+constexpr const char* kUsage =
+    "Aufruf: tabwerk-convert [-f xls|xlsx] [-o VERZEICHNIS] [--] DATEI...\n";
 
 constexpr const char* kHelp =
-    "Wandelt Logger-Exporte (CSV) in Excel-97-Arbeitsmappen (.xls) um: alle Messreihen\n"
-    "einer Datei nebeneinander auf einer gemeinsamen Zeitachse, neuester Zeitpunkt zuerst.\n"
-    "Jede DATEI ergibt DATEINAME.xls im Zielverzeichnis.\n"
+    "Wandelt Logger-Exporte (CSV) in Excel-Arbeitsmappen um: alle Messreihen einer Datei\n"
+    "nebeneinander auf einer gemeinsamen Zeitachse, neuester Zeitpunkt zuerst.\n"
+    "Jede DATEI ergibt DATEINAME.xls (oder DATEINAME.xlsx) im Zielverzeichnis.\n"
     "\n"
-    "  -o VERZEICHNIS  Zielverzeichnis der .xls-Dateien (Vorgabe: aktuelles Verzeichnis)\n"
-    "  -h, --help      diese Hilfe anzeigen und beenden\n"
-    "  -V, --version   Versionsnummer anzeigen und beenden\n"
+    "  -f, --format FORMAT  Dateiformat der Arbeitsmappen: xls (Excel 97, Vorgabe; bis\n"
+    "                       65.536 Zeilen und 256 Spalten) oder xlsx (Excel-Arbeitsmappe;\n"
+    "                       bis 1.048.576 Zeilen und 16.384 Spalten)\n"
+    "  -o VERZEICHNIS       Zielverzeichnis der Arbeitsmappen (Vorgabe: aktuelles\n"
+    "                       Verzeichnis)\n"
+    "  -h, --help           diese Hilfe anzeigen und beenden\n"
+    "  -V, --version        Versionsnummer anzeigen und beenden\n"
     "\n"
     "Die Protokollzeilen der Läufe erscheinen auf der Standardausgabe, Meldungen und\n"
     "Fehler auf der Standardfehlerausgabe.\n"
@@ -35,8 +42,8 @@ constexpr auto kStatusInterval = std::chrono::milliseconds(100);
 
 class TerminalHost final : public conversion::ConversionHost {
  public:
-  TerminalHost(const Streams& streams, std::string target_dir)
-      : streams_(streams), target_dir_(std::move(target_dir)) {}
+  TerminalHost(const Streams& streams, std::string target_dir, conversion::RunOptions options)
+      : streams_(streams), target_dir_(std::move(target_dir)), options_(options) {}
 
   void set_source_file(std::string file) { source_file_ = std::move(file); }
 
@@ -63,6 +70,8 @@ class TerminalHost final : public conversion::ConversionHost {
   }
   std::string SourceFile() const override { return source_file_; }
   std::string TargetDir() const override { return target_dir_; }
+  conversion::RunOptions Options() const override { return options_; }
+  std::string FormatChoice() const override { return "--format xlsx"; }
 
   void ReportError(const std::string& text) { ShowMessage(text); }
 
@@ -75,6 +84,7 @@ class TerminalHost final : public conversion::ConversionHost {
 
   const Streams& streams_;
   std::string target_dir_;
+  conversion::RunOptions options_;
   std::string source_file_;
   bool status_shown_ = false;
   std::chrono::steady_clock::time_point last_status_{};
@@ -82,10 +92,26 @@ class TerminalHost final : public conversion::ConversionHost {
 
 struct Options {
   std::string target_dir = ".";
+  conversion::RunOptions run;
   std::vector<std::string> files;
   bool help = false;
   bool version = false;
 };
+
+constexpr const char* kFormatMissing = "Option '-f' verlangt ein Dateiformat (xls oder xlsx)";
+
+// Reads a workbook format named in any letter case; false for another name.
+bool ReadFormat(std::string_view name, conversion::WorkbookFormat& format) {
+  const std::string lower = platform::AsciiLowerCase(name);
+  if (lower == "xls") {
+    format = conversion::WorkbookFormat::Xls;
+  } else if (lower == "xlsx") {
+    format = conversion::WorkbookFormat::Xlsx;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // Parses the arguments; returns an error text for a usage error.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
@@ -100,6 +126,16 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       options.help = true;
     } else if (argument == "-V" || argument == "--version") {
       options.version = true;
+    } else if (argument.starts_with("-f") || argument == "--format" ||
+               argument.starts_with("--format=")) {
+      const bool separate = argument == "-f" || argument == "--format";
+      if (separate && i + 1 == arguments.size()) return kFormatMissing;
+      const std::string value = separate                     ? arguments[++i]
+                                : argument.starts_with("--") ? argument.substr(9)
+                                                             : argument.substr(2);
+      if (!ReadFormat(value, options.run.format)) {
+        return "unbekanntes Dateiformat '" + value + "' (xls oder xlsx)";
+      }
     } else if (argument == "-o" || argument.starts_with("-o")) {
       if (argument == "-o" && i + 1 == arguments.size())
         return "Option '-o' verlangt ein Verzeichnis";
@@ -132,7 +168,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const Streams& 
     return kExitAllSaved;
   }
 
-  TerminalHost host(streams, options.target_dir);
+  TerminalHost host(streams, options.target_dir, options.run);
   conversion::ConversionEngine engine(host);
   bool all_saved = true;
   for (const std::string& file : options.files) {

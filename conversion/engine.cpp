@@ -24,14 +24,42 @@ constexpr const char* kLogReadError =
     "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?";
 constexpr const char* kSeriesErrorBox =
     "Fehler beim Lesen einer Messwertreihe\n\noder\n\nExcel zusätzlich geöffnet.";
-constexpr const char* kLogSaved = "xls-Datei gespeichert.";
-constexpr const char* kLogNotSaved = "xls-Datei nicht gespeichert.";
-constexpr const char* kLogDiscarded = "xls-Datei wegen Fehler nicht gespeichert.";
+constexpr const char* kLogXlsSaved = "xls-Datei gespeichert.";
+constexpr const char* kLogXlsNotSaved = "xls-Datei nicht gespeichert.";
+constexpr const char* kLogXlsDiscarded = "xls-Datei wegen Fehler nicht gespeichert.";
+constexpr const char* kLogXlsSheetFull =
+    "Das Arbeitsblatt ist voll: Excel 97 fasst 65.536 Zeilen und 256 Spalten. "
+    "Größere Exporte als .xlsx speichern (";
+constexpr const char* kLogXlsxSaved = "xlsx-Datei gespeichert.";
+constexpr const char* kLogXlsxNotSaved = "xlsx-Datei nicht gespeichert.";
+constexpr const char* kLogXlsxDiscarded = "xlsx-Datei wegen Fehler nicht gespeichert.";
+constexpr const char* kLogXlsxSheetFull =
+    "Das Arbeitsblatt ist voll: eine .xlsx-Arbeitsmappe fasst 1.048.576 Zeilen und 16.384 "
+    "Spalten.";
 constexpr const char* kStatusLine = ",  Zeile ";
 constexpr std::u16string_view kTimeAxisTitle = u"Zeitpunkt";
 constexpr const char* kDateFormat = "TT.MM.JJJJ HH:MM:SS";
 constexpr const char* kDateFormatFallback = "dd/mm/yyyy hh:mm:ss";
-constexpr const char* kXlsExtension = ".xls";
+
+// What the workbook format decides: the application's file format (and so
+// the sheet's rows and columns), the target's extension and the log lines
+// of the save.
+struct FormatTexts {
+  int file_format;
+  const char* extension;
+  const char* saved;
+  const char* not_saved;
+  const char* discarded;
+};
+
+constexpr FormatTexts kXlsTexts{spreadsheet::kXlWorkbookNormal, ".xls", kLogXlsSaved,
+                                kLogXlsNotSaved, kLogXlsDiscarded};
+constexpr FormatTexts kXlsxTexts{spreadsheet::kXlOpenXMLWorkbook, ".xlsx", kLogXlsxSaved,
+                                 kLogXlsxNotSaved, kLogXlsxDiscarded};
+
+const FormatTexts& TextsOf(WorkbookFormat format) {
+  return format == WorkbookFormat::Xlsx ? kXlsxTexts : kXlsTexts;
+}
 
 constexpr const char* kMarker = ".trep";
 constexpr int kMaxMarkerLine = 100;
@@ -73,6 +101,8 @@ void ConversionEngine::ReleaseApplication() { XlsApp.reset(); }
 // ---- the run ----
 
 void ConversionEngine::RunConversion() {
+  options_ = host_.Options();
+  sheet_full_ = false;
   last_run_saved_ = false;
   host_.AddLogLine("");
   host_.AddLogLine(kLogStart);
@@ -123,6 +153,8 @@ void ConversionEngine::OpenWorkbook() {
   }
   XlsApp->Connect();
   spreadsheet::Application& app = XlsApp->application();
+  // The new workbook's sheets get the rows and columns of the run's format.
+  app.SetDefaultSaveFormat(TextsOf(options_.format).file_format);
   // User control and the locale id are part of the program's fixed sequence
   // of spreadsheet calls and have no effect here: the stand-in only notes
   // user control, and it ignores FLcid, which goes with every call that takes
@@ -144,27 +176,34 @@ void ConversionEngine::OpenWorkbook() {
 }
 
 void ConversionEngine::CloseWorkbook() {
+  const FormatTexts& texts = TextsOf(options_.format);
   if (FFailed) {
     try {
       XlsApp->application().ActiveWorkbook().SetSaved(true, FLcid);
     } catch (...) {
       // Ending the application drops the workbook all the same.
     }
-    host_.AddLogLine(kLogDiscarded);
+    if (sheet_full_) {
+      host_.AddLogLine(options_.format == WorkbookFormat::Xlsx
+                           ? std::string(kLogXlsxSheetFull)
+                           : kLogXlsSheetFull + host_.FormatChoice() + ").");
+    }
+    host_.AddLogLine(texts.discarded);
   } else {
     // The target name comes from the host's source file, asked for a second
     // time here by the fixed sequence; it is still the run's input, since no
     // file can be chosen while a run is under way.
     const std::string name =
-        platform::ExtractFileName(platform::ChangeFileExt(host_.SourceFile(), kXlsExtension));
+        platform::ExtractFileName(platform::ChangeFileExt(host_.SourceFile(), texts.extension));
     spreadsheet::SaveAsArguments arguments;
     arguments.filename = platform::JoinWithSeparator(host_.TargetDir(), name);
+    arguments.file_format = texts.file_format;
     try {
       XlsApp->application().ActiveWorkbook().SaveAs(arguments, FLcid);
-      host_.AddLogLine(kLogSaved);
+      host_.AddLogLine(texts.saved);
       last_run_saved_ = true;
     } catch (...) {
-      host_.AddLogLine(kLogNotSaved);
+      host_.AddLogLine(texts.not_saved);
     }
   }
   XlsApp->Disconnect();
@@ -271,6 +310,11 @@ bool ConversionEngine::ReadSeries() {
       line = ReadLine();
     }
     return FInput.AtEnd();
+  } catch (const spreadsheet::SheetFullError&) {
+    sheet_full_ = true;
+    host_.ShowMessage(kSeriesErrorBox);
+    FFailed = true;
+    return true;
   } catch (...) {
     host_.ShowMessage(kSeriesErrorBox);
     FFailed = true;

@@ -99,6 +99,8 @@ class ConversionEngine : private ConversionState {
   spreadsheet::ApplicationFactory start_application_;
 
   bool last_run_saved_ = false;
+  RunOptions options_;         // asked of the host when the run starts
+  bool sheet_full_ = false;    // a series found no room left on the sheet
   std::string status_prefix_;  // "<file name>,  Zeile " of the current run
   std::string status_text_;    // reused for every progress update
   std::string source_file_;    // the input of the current run

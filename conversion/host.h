@@ -1,7 +1,8 @@
 #pragma once
 // What the conversion engine needs from the program that hosts it: the log,
 // the status line, the processing of pending window messages, plain message
-// boxes, the two paths it reads when it needs them, and the run's options.
+// boxes, the two paths it reads when it needs them, the run's options and
+// how the user changes the workbook format.
 // The window, the command-line converter and the tests each implement it.
 
 #include <string>
@@ -30,6 +31,9 @@ class ConversionHost {
   // The options of the run that starts now; a host that offers no choice
   // runs with the defaults.
   virtual RunOptions Options() const { return {}; }
+  // How the user chooses the .xlsx format, named in the log when an
+  // Excel 97 sheet is full: the window's options dialog by default.
+  virtual std::string FormatChoice() const { return "Optionen, Dateiformat"; }
 };
 
 }  // namespace conversion

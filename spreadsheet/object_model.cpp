@@ -7,6 +7,7 @@
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/cells/workbook_content.h"
 #include "spreadsheet/xls/xls_file.h"
+#include "spreadsheet/xlsx/xlsx_file.h"
 
 namespace spreadsheet {
 namespace {
@@ -18,9 +19,26 @@ std::u16string SheetName(Language language, int number) {
 
 }  // namespace
 
+SheetLimits FileFormatSheetLimits(int file_format) {
+  switch (file_format) {
+    case kXlWorkbookNormal:
+      return kExcel97SheetLimits;
+    case kXlOpenXMLWorkbook:
+      return kXlsxSheetLimits;
+    default:
+      throw Error("Das Dateiformat " + std::to_string(file_format) + " wird nicht unterstützt.");
+  }
+}
+
 // ---- Range ----
 
-void Range::ThrowOutsideSheet(std::int64_t row, std::int64_t column) {
+void Range::ThrowOutsideSheet(std::int64_t row, std::int64_t column) const {
+  const SheetLimits limits = grid().limits();
+  if (row > limits.rows || column > limits.columns) {
+    throw SheetFullError("Anwendungs- oder objektdefinierter Fehler: Zelle (" +
+                         std::to_string(row) + ", " + std::to_string(column) +
+                         ") liegt außerhalb des Tabellenblatts");
+  }
   throw Error("Anwendungs- oder objektdefinierter Fehler: Zelle (" + std::to_string(row) + ", " +
               std::to_string(column) + ") liegt außerhalb des Tabellenblatts");
 }
@@ -66,14 +84,14 @@ void Range::SetNumberFormat(std::string_view code) const {
 
 Range Range::EntireRow() const {
   TABWERK_CELL_FAIL_POINT("EntireRow");
-  return Range(*sheet_, first_row_, 1, last_row_, kMaxColumns);
+  return Range(*sheet_, first_row_, 1, last_row_, grid().limits().columns);
 }
 
 void Range::Select() const { TABWERK_CELL_FAIL_POINT("Select"); }
 
 void Range::Insert(int shift) const {
   TABWERK_CELL_FAIL_POINT("Insert");
-  if (shift != kXlShiftDown || first_column_ != 1 || last_column_ != kMaxColumns) {
+  if (shift != kXlShiftDown || first_column_ != 1 || last_column_ != grid().limits().columns) {
     throw Error("Insert wird nur für ganze Zeilen mit Verschiebung nach unten unterstützt");
   }
   sheet_->grid_.InsertRows(first_row_ - 1, last_row_ - first_row_ + 1);
@@ -85,9 +103,9 @@ void Worksheet::Delete(Lcid /*lcid*/) { book_->Remove(*this); }
 
 // ---- Workbook ----
 
-Workbook::Workbook(Language language) : language_(language) {
+Workbook::Workbook(Language language, SheetLimits limits) : language_(language) {
   for (int number = 1; number <= 3; ++number) {
-    sheets_.push_back(std::make_unique<Worksheet>(*this, SheetName(language, number)));
+    sheets_.push_back(std::make_unique<Worksheet>(*this, SheetName(language, number), limits));
   }
 }
 
@@ -128,15 +146,23 @@ std::optional<FormatId> Workbook::InternFormat(std::string_view code) {
 }
 
 void Workbook::SaveAs(const SaveAsArguments& arguments, Lcid /*lcid*/) {
-  if (arguments.file_format != kXlWorkbookNormal) {
-    throw Error("Das Dateiformat " + std::to_string(arguments.file_format) +
-                " wird nicht unterstützt.");
-  }
+  const SheetLimits format_limits = FileFormatSheetLimits(arguments.file_format);
   WorkbookContent content;
   content.number_formats = &number_formats_;
   content.active_sheet = active_;
-  for (const auto& sheet : sheets_) content.sheets.push_back({sheet->name(), &sheet->grid()});
-  SaveXlsFile(content, arguments.filename);
+  for (const auto& sheet : sheets_) {
+    const SheetLimits limits = sheet->grid().limits();
+    if (limits.rows > format_limits.rows || limits.columns > format_limits.columns) {
+      throw Error("Die Arbeitsmappe passt nicht in das Dateiformat " +
+                  std::to_string(arguments.file_format) + ".");
+    }
+    content.sheets.push_back({sheet->name(), &sheet->grid()});
+  }
+  if (arguments.file_format == kXlOpenXMLWorkbook) {
+    SaveXlsxFile(content, arguments.filename);
+  } else {
+    SaveXlsFile(content, arguments.filename);
+  }
   saved_ = true;
 }
 
@@ -149,8 +175,14 @@ Application::Application(Lcid user_lcid)
                                                                               : Language::English) {
 }
 
+void Application::SetDefaultSaveFormat(int file_format) {
+  FileFormatSheetLimits(file_format);  // refuses an unknown format
+  default_save_format_ = file_format;
+}
+
 Workbook& Application::AddWorkbook(Lcid /*lcid*/) {
-  workbooks_.push_back(std::make_unique<Workbook>(language_));
+  workbooks_.push_back(
+      std::make_unique<Workbook>(language_, FileFormatSheetLimits(default_save_format_)));
   return *workbooks_.back();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The stand-in spreadsheet application's object model: application,
 // workbooks, worksheets and ranges with the operations the conversion uses.
-// It lives in-process; SaveAs hands a workbook to the Excel 97 writer.
-// Every failing operation raises spreadsheet::Error.
+// It lives in-process; SaveAs hands a workbook to the Excel 97 or the .xlsx
+// writer. Every failing operation raises spreadsheet::Error, a sheet without
+// room left its kind spreadsheet::SheetFullError.
 
 #include <cstdint>
 #include <memory>
@@ -66,8 +67,14 @@ struct CellValue {
 
 // Shift directions of Range::Insert.
 inline constexpr int kXlShiftDown = -4121;
-// File format of Workbook::SaveAs: the Excel 97 workbook.
+// File formats of Workbook::SaveAs and of Application::SetDefaultSaveFormat:
+// the Excel 97 workbook and the Office Open XML workbook.
 inline constexpr int kXlWorkbookNormal = -4143;
+inline constexpr int kXlOpenXMLWorkbook = 51;
+
+// The limits of the sheets of a workbook in `file_format`; raises Error for
+// a format the stand-in does not know.
+SheetLimits FileFormatSheetLimits(int file_format);
 
 // A rectangle of cells on one worksheet, 1-based and inclusive. Cheap to
 // copy; it refers to its sheet, which outlives it.
@@ -83,7 +90,8 @@ class Range {
         single_cell_(first_row == last_row && first_column == last_column) {}
 
   // Returns the cell at (row, column) counted from this range's top-left
-  // cell; raises Error for a row or column below 1 or beyond the sheet.
+  // cell; raises Error for a row or column below 1, SheetFullError for one
+  // past the sheet's last.
   Range Item(std::int32_t row, std::int32_t column) const;
 
   // Returns the cell's value. Single cells only. Always inlined: a caller
@@ -120,7 +128,7 @@ class Range {
     if (!single_cell_) ThrowNotSingleCell(operation);
   }
   CellGrid& grid() const;
-  [[noreturn, gnu::cold]] static void ThrowOutsideSheet(std::int64_t row, std::int64_t column);
+  [[noreturn, gnu::cold]] void ThrowOutsideSheet(std::int64_t row, std::int64_t column) const;
   [[noreturn, gnu::cold]] static void ThrowNotSingleCell(const char* operation);
 
   Worksheet* sheet_;
@@ -132,10 +140,12 @@ class Range {
 
 class Worksheet {
  public:
-  Worksheet(Workbook& book, std::u16string name) : book_(&book), name_(std::move(name)) {}
+  // A sheet of `limits`' rows and columns.
+  Worksheet(Workbook& book, std::u16string name, SheetLimits limits)
+      : book_(&book), name_(std::move(name)), grid_(limits) {}
 
   // The whole sheet as a range; Item then addresses single cells.
-  Range Cells() { return Range(*this, 1, 1, kMaxRows, kMaxColumns); }
+  Range Cells() { return Range(*this, 1, 1, grid_.limits().rows, grid_.limits().columns); }
   // Removes this sheet from its workbook; the next sheet (or the previous,
   // for the last) becomes active. The last sheet of a workbook cannot go.
   void Delete(Lcid lcid);
@@ -147,7 +157,7 @@ class Worksheet {
   friend class Range;
   Workbook* book_;
   std::u16string name_;
-  CellGrid grid_{kExcel97SheetLimits};
+  CellGrid grid_;
 };
 
 // The arguments of Workbook::SaveAs that the stand-in reads. The program
@@ -161,11 +171,15 @@ struct SaveAsArguments {
 
 class Workbook {
  public:
-  explicit Workbook(Language language);
+  // A workbook of three sheets of `limits`' rows and columns.
+  Workbook(Language language, SheetLimits limits);
 
   int SheetsCount() const { return static_cast<int>(sheets_.size()); }
   Worksheet& ActiveSheet(Lcid lcid);
-  // Writes the workbook as a file; only the Excel 97 format is supported.
+  // Writes the workbook as a file in the Excel 97 format
+  // (kXlWorkbookNormal) or the .xlsx format (kXlOpenXMLWorkbook); a
+  // workbook whose sheets are larger than the format's cannot be saved in
+  // it.
   void SaveAs(const SaveAsArguments& arguments, Lcid lcid);
   // Marks the workbook saved or not. The program marks a failed run's
   // workbook saved so that ending the application drops it without asking;
@@ -202,6 +216,12 @@ class Application {
   // changes nothing.
   void SetDisplayAlerts(bool /*display_alerts*/, Lcid /*lcid*/) {}
 
+  // The format new workbooks are made for, as the application's default
+  // save format: their sheets have that format's rows and columns. The
+  // Excel 97 format until set; raises Error for an unknown format.
+  void SetDefaultSaveFormat(int file_format);
+  int default_save_format() const { return default_save_format_; }
+
   // Adds a workbook with three sheets, which becomes the active one.
   Workbook& AddWorkbook(Lcid lcid);
   int WorkbooksCount() const { return static_cast<int>(workbooks_.size()); }
@@ -214,6 +234,7 @@ class Application {
 
  private:
   Language language_;
+  int default_save_format_ = kXlWorkbookNormal;
   std::vector<std::unique_ptr<Workbook>> workbooks_;  // the newest is active
 };
 
@@ -226,8 +247,9 @@ inline Range Range::Item(std::int32_t row, std::int32_t column) const {
   TABWERK_CELL_FAIL_POINT("Item");
   const std::int64_t absolute_row = std::int64_t{first_row_} + row - 1;
   const std::int64_t absolute_column = std::int64_t{first_column_} + column - 1;
-  if (absolute_row < 1 || absolute_row > kMaxRows || absolute_column < 1 ||
-      absolute_column > kMaxColumns) {
+  const SheetLimits limits = grid().limits();
+  if (absolute_row < 1 || absolute_row > limits.rows || absolute_column < 1 ||
+      absolute_column > limits.columns) {
     ThrowOutsideSheet(absolute_row, absolute_column);
   }
   const auto r = static_cast<std::uint32_t>(absolute_row);

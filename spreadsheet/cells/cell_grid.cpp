@@ -157,7 +157,8 @@ void RowReader::GatherSparse(const std::uint32_t* ids) {
 namespace {
 
 [[noreturn]] void ThrowLastRowInUse() {
-  throw Error("Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
+  throw SheetFullError(
+      "Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
 }
 
 }  // namespace

@@ -84,11 +84,12 @@ class CellGrid {
   Cell& Touch(std::uint32_t row, std::uint32_t column);
 
   // Inserts an empty row at `row`; that row and every row below move down
-  // by one. Raises Error when the sheet's last row holds anything, because
+  // by one. Raises SheetFullError when the sheet's last row holds anything, because
   // nothing is ever pushed off the sheet.
   void InsertRow(std::uint32_t row);
   // Inserts `count` empty rows at `row`, or none at all when the last rows
-  // that would be pushed off the sheet hold anything (then raises Error).
+  // that would be pushed off the sheet hold anything (then raises
+  // SheetFullError).
   void InsertRows(std::uint32_t row, std::uint32_t count);
 
   // Number of stored rows; every row at or beyond it is empty.

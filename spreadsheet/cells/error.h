@@ -1,7 +1,8 @@
 #pragma once
-// The one exception type of the spreadsheet stand-in: every failing
-// operation of the object model and of the file writer raises it, with the
-// application's error text as its message.
+// The exception types of the spreadsheet stand-in: every failing operation
+// of the object model and of the file writer raises Error, with the
+// application's error text as its message; a sheet without room left raises
+// its kind SheetFullError.
 
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,14 @@ namespace spreadsheet {
 class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The sheet has no room for what was asked: no row can be inserted, since
+// the last row holds something, or a cell past the sheet's last row or
+// column was addressed.
+class SheetFullError : public Error {
+ public:
+  using Error::Error;
 };
 
 }  // namespace spreadsheet

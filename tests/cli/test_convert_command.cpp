@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/logger_export.h"
 #include "tests/support/temp_dir.h"
 
 namespace cli {
@@ -49,12 +50,20 @@ TEST(ConvertCommand, UsageErrorsExitWithTwo) {
                                                     {"-o"},
                                                     {"--gibt-es-nicht", kExample},
                                                     {"-o", "x"},
-                                                    {"-o", "", kExample}}) {
+                                                    {"-o", "", kExample},
+                                                    {"-f"},
+                                                    {"--format"},
+                                                    {"-f", "ods", kExample},
+                                                    {"--format", "", kExample},
+                                                    {"--format=", kExample},
+                                                    {"--format=xlsxx", kExample},
+                                                    {"-fxl", kExample}}) {
     const Result result = Convert(arguments);
     EXPECT_EQ(result.status, kExitUsage);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("Aufruf: tabwerk-convert [-o VERZEICHNIS] [--] DATEI..."),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("Aufruf: tabwerk-convert [-f xls|xlsx] [-o VERZEICHNIS] [--] DATEI..."),
+        std::string::npos)
         << result.err;
   }
 }
@@ -64,6 +73,7 @@ TEST(ConvertCommand, HelpAndVersion) {
   EXPECT_EQ(help.status, kExitAllSaved);
   EXPECT_EQ(help.out.rfind("Aufruf: tabwerk-convert", 0), 0u);
   EXPECT_NE(help.out.find("Exit-Status"), std::string::npos);
+  EXPECT_NE(help.out.find("-f, --format FORMAT"), std::string::npos);
   const Result version = Convert({"--version"});
   EXPECT_EQ(version.out, "tabwerk-convert (ZARN_Tabwerk) 1.2.1.0\n");
 }
@@ -109,6 +119,67 @@ TEST(ConvertCommand, SuccessfulRunReplacesAnExistingWorkbook) {
   EXPECT_EQ(ReadFileBytes(dir.File("beispiel.xls")).substr(0, 8),
             std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
   EXPECT_EQ(dir.Listing(), "beispiel.xls\n");
+}
+
+struct FormatOption {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* file;
+  const char* saved;
+};
+void PrintTo(const FormatOption& c, std::ostream* out) { *out << c.name; }
+
+class FormatOptionTest : public ::testing::TestWithParam<FormatOption> {};
+
+TEST_P(FormatOptionTest, ChoosesTheWorkbookFormat) {
+  TempDir out;
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.insert(arguments.end(), {"-o", out.path().string(), kExample});
+  const Result result = Convert(arguments);
+  EXPECT_EQ(result.status, kExitAllSaved) << result.err;
+  EXPECT_EQ(result.out, std::string("\nStart ...\n") + GetParam().saved + "\nfertig.\n");
+  EXPECT_EQ(out.Listing(), std::string(GetParam().file) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, FormatOptionTest,
+    ::testing::Values(
+        FormatOption{"Default", {}, "beispiel.xls", "xls-Datei gespeichert."},
+        FormatOption{"ShortXlsx", {"-f", "xlsx"}, "beispiel.xlsx", "xlsx-Datei gespeichert."},
+        FormatOption{"ShortAttached", {"-fxlsx"}, "beispiel.xlsx", "xlsx-Datei gespeichert."},
+        FormatOption{"ShortXls", {"-f", "xls"}, "beispiel.xls", "xls-Datei gespeichert."},
+        FormatOption{
+            "LongUpperCase", {"--format", "XLSX"}, "beispiel.xlsx", "xlsx-Datei gespeichert."},
+        FormatOption{
+            "LongWithEquals", {"--format=XlSx"}, "beispiel.xlsx", "xlsx-Datei gespeichert."},
+        FormatOption{
+            "LongXlsUpperCase", {"--format=XLS"}, "beispiel.xls", "xls-Datei gespeichert."},
+        FormatOption{"LastOneCounts",
+                     {"-f", "xlsx", "--format", "xls"},
+                     "beispiel.xls",
+                     "xls-Datei gespeichert."}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// 70,000 time points of two series: saved as .xlsx; as .xls the sheet is
+// full, and the log says how to choose .xlsx here.
+TEST(ConvertCommand, SeventyThousandTimePointsNeedTheXlsxFormat) {
+  TempDir dir;
+  const std::string input = dir.Write("messung.csv", tabwerk::test::LoggerExport(2, 70000));
+  const Result xls = Convert({"-o", dir.path().string(), input});
+  EXPECT_EQ(xls.status, kExitNotSaved);
+  EXPECT_EQ(xls.out,
+            "\nStart ...\nDas Arbeitsblatt ist voll: Excel 97 fasst 65.536 Zeilen und 256 "
+            "Spalten. Größere Exporte als .xlsx speichern (--format xlsx).\nxls-Datei wegen "
+            "Fehler nicht gespeichert.\nfertig.\n");
+  EXPECT_EQ(xls.err,
+            "Fehler beim Lesen einer Messwertreihe\n\noder\n\nExcel zusätzlich geöffnet.\n");
+  EXPECT_EQ(dir.Listing(), "messung.csv\n");
+
+  const Result xlsx = Convert({"--format", "xlsx", "-o", dir.path().string(), input});
+  EXPECT_EQ(xlsx.status, kExitAllSaved) << xlsx.err;
+  EXPECT_EQ(xlsx.out, "\nStart ...\nxlsx-Datei gespeichert.\nfertig.\n");
+  EXPECT_EQ(dir.Listing(), "messung.csv\nmessung.xlsx\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("messung.xlsx")).substr(0, 4), std::string("PK\x03\x04", 4));
 }
 
 struct BadInput {

@@ -23,9 +23,11 @@ class RecordingHost : public conversion::ConversionHost {
   void ShowMessage(const std::string& text) override { boxes.push_back(text); }
   std::string SourceFile() const override { return source_file; }
   std::string TargetDir() const override { return target_dir; }
+  conversion::RunOptions Options() const override { return options; }
 
   std::string source_file;
   std::string target_dir;
+  conversion::RunOptions options;
   std::vector<std::string> log;
   std::vector<std::string> boxes;
   std::string status;

@@ -11,6 +11,7 @@
 #include "spreadsheet/cells/error.h"
 #include "tests/conversion/recording_host.h"
 #include "tests/support/expect_throw_message.h"
+#include "tests/support/logger_export.h"
 #include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"
 
@@ -324,47 +325,187 @@ INSTANTIATE_TEST_SUITE_P(
                       SeparatorCase{"CommaFirst", ",1", ',', ';'}),
     kCaseName);
 
-TEST_F(EngineTest, MoreSeriesThanColumnsIsASeriesError) {
-  const std::string reading = "1,12/03/10,10:30:00,1";
-  std::vector<std::string> lines = {"Quelle: x.trep"};
-  for (int s = 1; s <= 255; ++s) {
-    lines.push_back("Kanal " + std::to_string(s));
-    lines.push_back(reading);
-    lines.push_back(std::string());
-  }
-  Input(CrLf(lines));
-  engine.RunConversion();
-  EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
-  EXPECT_FALSE(Saved());
+// ---- The workbook format ----
 
-  lines.resize(1 + 254 * 3);  // 254 series fill columns 3 to 256
-  host.boxes.clear();
-  Input(CrLf(lines));
-  engine.RunConversion();
-  EXPECT_TRUE(host.boxes.empty());
-  EXPECT_TRUE(Saved());
+const char* const kXlsFull =
+    "Das Arbeitsblatt ist voll: Excel 97 fasst 65.536 Zeilen und 256 Spalten. Größere Exporte "
+    "als .xlsx speichern (Optionen, Dateiformat).";
+const char* const kXlsxFull =
+    "Das Arbeitsblatt ist voll: eine .xlsx-Arbeitsmappe fasst 1.048.576 Zeilen und 16.384 "
+    "Spalten.";
+
+struct FormatCase {
+  const char* name;
+  WorkbookFormat format;
+  int rows;
+  int columns;
+  const char* file;       // the workbook of input messung.csv
+  const char* saved;      // the save's log line
+  const char* discarded;  // the failed run's last log line before "fertig."
+  const char* full;       // the line before it when the sheet is full
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+const FormatCase kXls{"Xls",
+                      WorkbookFormat::Xls,
+                      65536,
+                      256,
+                      "messung.xls",
+                      "xls-Datei gespeichert.",
+                      "xls-Datei wegen Fehler nicht gespeichert.",
+                      kXlsFull};
+const FormatCase kXlsx{"Xlsx",
+                       WorkbookFormat::Xlsx,
+                       1048576,
+                       16384,
+                       "messung.xlsx",
+                       "xlsx-Datei gespeichert.",
+                       "xlsx-Datei wegen Fehler nicht gespeichert.",
+                       kXlsxFull};
+
+class FormatTest : public EngineTest, public ::testing::WithParamInterface<FormatCase> {
+ protected:
+  FormatTest() { host.options.format = GetParam().format; }
+
+  void ExpectSaved() {
+    EXPECT_EQ(host.log, (Log{"", "Start ...", GetParam().saved, "fertig."}));
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(out.Listing(), std::string(GetParam().file) + "\n");
+    EXPECT_TRUE(engine.last_run_saved());
+  }
+  void ExpectSheetFull() {
+    EXPECT_EQ(host.log, (Log{"", "Start ...", GetParam().full, GetParam().discarded, "fertig."}));
+    EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
+    EXPECT_EQ(out.Listing(), "");
+    EXPECT_FALSE(engine.last_run_saved());
+  }
+  // Runs on `bytes` into an empty target directory.
+  void Run(const std::string& bytes) {
+    std::filesystem::remove(out.path() / GetParam().file);
+    host.log.clear();
+    host.boxes.clear();
+    Input(bytes);
+    engine.RunConversion();
+  }
+};
+
+TEST_P(FormatTest, WorkedExampleGetsTheFormatsExtensionAndLogLine) {
+  Run(kWorkedExample);
+  ExpectSaved();
 }
 
-TEST_F(EngineTest, MoreTimePointsThanRowsIsASeriesError) {
-  // With the separator line on line 3 the first data row is 6, which leaves
-  // 65531 rows for the axis; the points come earliest first.
-  auto input = [](int points) {
-    std::string text = CrLf({"Quelle: x.trep", "Kanal 1:Temperatur"});
-    for (int i = 0; i < points; ++i) {
-      const int day = 1 + i / 1440;
-      text += "1," + std::to_string(1 + (day - 1) % 28) + "/" + std::to_string(1 + (day - 1) / 28) +
-              "/10," + std::to_string(i / 60 % 24) + ":" + std::to_string(i % 60) + ":00,1\r\n";
-    }
-    return text;
-  };
-  Input(input(65531));
-  engine.RunConversion();
-  EXPECT_TRUE(host.boxes.empty());
-  EXPECT_TRUE(Saved());
-
-  Input(input(65532));
-  engine.RunConversion();
+TEST_P(FormatTest, InvalidDataLineDiscardsWithoutTheSheetFullLine) {
+  Run(CrLf({"Quelle: x.trep", "Kanal", "1,99/99/99,0:0:0,1"}));
+  EXPECT_EQ(host.log, (Log{"", "Start ...", GetParam().discarded, "fertig."}));
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
+}
+
+// Series s has its readings in column s + 2: the last column takes the
+// format's last series, one more finds the sheet full.
+TEST_P(FormatTest, LastColumnTakesTheLastSeriesAndOneMoreFindsTheSheetFull) {
+  const int last_series = GetParam().columns - 2;
+  std::vector<std::string> lines = {"Quelle: x.trep"};
+  for (int s = 1; s <= last_series + 1; ++s) {
+    lines.push_back("Kanal " + std::to_string(s));
+    lines.push_back("1,12/03/10,10:30:00," + std::to_string(s));
+    lines.push_back(std::string());
+  }
+  Run(CrLf(lines));
+  ExpectSheetFull();
+
+  lines.resize(1 + static_cast<std::size_t>(last_series) * 3);
+  Run(CrLf(lines));
+  ExpectSaved();
+  EXPECT_EQ(engine.state().FSeriesNo, last_series + 1);
+}
+
+// With the separator line on line 3 the one series' first data row is 6:
+// 65,531 time points use exactly the Excel 97 sheet's 65,536 rows. Latest
+// first, the next point is written below the last row; earliest first,
+// every point is a row inserted above the others, which pushes the last.
+TEST_P(FormatTest, RowsUsedUpToTheExcel97SheetsLastAndOneMore) {
+  for (const bool latest_first : {true, false}) {
+    SCOPED_TRACE(latest_first ? "latest first" : "earliest first");
+    Run(tabwerk::test::LoggerExport(1, 65531, latest_first));
+    ExpectSaved();
+    Run(tabwerk::test::LoggerExport(1, 65532, latest_first));
+    if (GetParam().format == WorkbookFormat::Xls) {
+      ExpectSheetFull();
+    } else {
+      ExpectSaved();
+    }
+  }
+}
+
+// 70,000 time points of two series, a day and a half of readings once a
+// second: too many rows for Excel 97, room to spare in .xlsx.
+TEST_P(FormatTest, SeventyThousandTimePointsOfTwoSeries) {
+  Run(tabwerk::test::LoggerExport(2, 70000));
+  if (GetParam().format == WorkbookFormat::Xls) {
+    ExpectSheetFull();
+  } else {
+    ExpectSaved();
+    EXPECT_EQ(engine.state().FFirstDataRow, 7);
+  }
+}
+
+// A preamble longer than the sheet ends in the read error, not in the
+// sheet-full line: the preamble is copied before any series is read.
+TEST_P(FormatTest, PreambleLongerThanTheSheetIsAReadError) {
+  std::string text = "Quelle: x.trep\r\n";
+  for (int i = 0; i < GetParam().rows; ++i) text += "Vorspann\r\n";
+  Run(text + CrLf({"Kanal", "1,12/03/10,10:30:00,1"}));
+  EXPECT_EQ(host.boxes, Log{kReadErrorBox});
+  EXPECT_EQ(host.log,
+            (Log{"", "Start ...",
+                 "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
+  EXPECT_EQ(out.Listing(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::Values(kXls, kXlsx), kCaseName);
+
+// The .xlsx sheet's last row: 1,048,571 time points of one series fill it,
+// one more finds it full.
+TEST_F(EngineTest, XlsxSheetFullAtItsLastRow) {
+  host.options.format = WorkbookFormat::Xlsx;
+  Input(tabwerk::test::LoggerExport(1, 1048572));
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", kXlsxFull, "xlsx-Datei wegen Fehler nicht gespeichert.",
+                           "fertig."}));
+  EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
+}
+
+// The options count from the next run: a format switched while a run is
+// under way leaves that run's format as it was.
+TEST_F(EngineTest, FormatSwitchedDuringARunCountsFromTheNextRun) {
+  Input(tabwerk::test::LoggerExport(2, 100));
+  host.on_process_messages = [this] { host.options.format = WorkbookFormat::Xlsx; };
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", "xls-Datei gespeichert.", "fertig."}));
+  EXPECT_EQ(out.Listing(), "messung.xls\n");
+
+  host.on_process_messages = [this] { host.options.format = WorkbookFormat::Xls; };
+  engine.RunConversion();
+  EXPECT_EQ(host.log.back(), "fertig.");
+  EXPECT_EQ(host.log[host.log.size() - 2], "xlsx-Datei gespeichert.");
+  EXPECT_EQ(out.Listing(), "messung.xls\nmessung.xlsx\n");
+}
+
+// A host names its own way to the .xlsx format in the sheet-full line.
+TEST_F(EngineTest, SheetFullLineNamesTheHostsFormatChoice) {
+  struct ConverterHost : RecordingHost {
+    std::string FormatChoice() const override { return "--format xlsx"; }
+  } converter;
+  converter.target_dir = out.path().string();
+  converter.source_file = in.Write("messung.csv", tabwerk::test::LoggerExport(1, 65532));
+  ConversionEngine own_engine(converter);
+  own_engine.RunConversion();
+  EXPECT_EQ(converter.log,
+            (Log{"", "Start ...",
+                 "Das Arbeitsblatt ist voll: Excel 97 fasst 65.536 Zeilen und 256 Spalten. "
+                 "Größere Exporte als .xlsx speichern (--format xlsx).",
+                 "xls-Datei wegen Fehler nicht gespeichert.", "fertig."}));
 }
 
 }  // namespace

@@ -569,10 +569,9 @@ TEST_P(OtherFileFormat, IsRefusedAndWritesNothing) {
   EXPECT_FALSE(book.saved());
 }
 
-// 51 and 56 are the later workbook formats, 6 is CSV.
+// 56 is the later binary workbook format, 6 is CSV.
 INSTANTIATE_TEST_SUITE_P(FileFormats, OtherFileFormat,
                          ::testing::Values(FileFormat{"Zero", 0}, FileFormat{"Csv", 6},
-                                           FileFormat{"OpenXmlWorkbook", 51},
                                            FileFormat{"BinaryWorkbook", 56},
                                            FileFormat{"OneAboveExcel97", -4142},
                                            FileFormat{"Excel97WithoutItsMinus", 4143}),
@@ -596,6 +595,123 @@ TEST_F(SheetTest, SetSavedSetsAndClearsTheMark) {
   book.SaveAs(SaveArguments(dir.File("m.xls")), kGerman);
   EXPECT_TRUE(book.saved());
   book.SetSaved(false, kGerman);
+  EXPECT_FALSE(book.saved());
+}
+
+// ---- The sheets of each file format ----
+
+struct FormatSheet {
+  const char* name;
+  int file_format;
+  std::int32_t rows;
+  std::int32_t columns;
+};
+
+void PrintTo(const FormatSheet& f, std::ostream* os) { *os << f.name; }
+
+// A workbook made after SetDefaultSaveFormat has sheets of that format's
+// rows and columns; past them the sheet is full.
+class FormatSheetTest : public ::testing::TestWithParam<FormatSheet> {
+ protected:
+  FormatSheetTest() {
+    app.SetDefaultSaveFormat(GetParam().file_format);
+    book = &app.AddWorkbook(kGerman);
+    sheet = &book->ActiveSheet(kGerman);
+  }
+  Range At(std::int32_t row, std::int32_t column) { return sheet->Cells().Item(row, column); }
+
+  Application app{kGerman};
+  Workbook* book = nullptr;
+  Worksheet* sheet = nullptr;
+};
+
+std::string OutsideText(std::int64_t row, std::int64_t column) {
+  return "Anwendungs- oder objektdefinierter Fehler: Zelle (" + std::to_string(row) + ", " +
+         std::to_string(column) + ") liegt außerhalb des Tabellenblatts";
+}
+
+TEST_P(FormatSheetTest, LastRowAndColumnAreTheFormatsAndPastThemTheSheetIsFull) {
+  const auto [name, format, rows, columns] = GetParam();
+  EXPECT_EQ(app.default_save_format(), format);
+  At(rows, columns).SetValue(7);
+  EXPECT_EQ(At(rows, columns).Value().integer, 7);
+  EXPECT_EQ(At(rows, 1).EntireRow().Item(1, columns).column(), static_cast<std::uint32_t>(columns));
+  EXPECT_THROW_MESSAGE(At(rows + 1, 1), SheetFullError, OutsideText(rows + 1, 1));
+  EXPECT_THROW_MESSAGE(At(1, columns + 1), SheetFullError, OutsideText(1, columns + 1));
+  // Below the first row or column is a wrong address, not a full sheet.
+  for (const auto& [row, column] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{-1, -1}}) {
+    try {
+      At(row, column);
+      ADD_FAILURE() << "no error for (" << row << ", " << column << ")";
+    } catch (const Error& error) {
+      EXPECT_EQ(dynamic_cast<const SheetFullError*>(&error), nullptr) << error.what();
+      EXPECT_EQ(error.what(), OutsideText(row, column));
+    }
+  }
+}
+
+TEST_P(FormatSheetTest, InsertWhenTheLastRowHoldsAValueRaisesSheetFull) {
+  const auto [name, format, rows, columns] = GetParam();
+  At(1, 1).SetValue(1);
+  At(rows, columns).SetValue(2);
+  EXPECT_THROW_MESSAGE(
+      At(1, 1).EntireRow().Insert(kXlShiftDown), SheetFullError,
+      "Zeile kann nicht eingefügt werden: die letzte Zeile des Tabellenblatts ist belegt");
+  EXPECT_EQ(At(1, 1).Value().integer, 1);
+  At(rows, columns).SetValue(u"");
+  // A range narrower than the format's sheet is no entire row.
+  EXPECT_THROW(Range(*sheet, 1, 1, 1, static_cast<std::uint32_t>(columns - 1)).Insert(kXlShiftDown),
+               Error);
+  At(1, 1).EntireRow().Insert(kXlShiftDown);
+  EXPECT_EQ(At(2, 1).Value().integer, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileFormats, FormatSheetTest,
+                         ::testing::Values(FormatSheet{"Excel97", kXlWorkbookNormal, 65536, 256},
+                                           FormatSheet{"OpenXmlWorkbook", kXlOpenXMLWorkbook,
+                                                       1048576, 16384}),
+                         [](const ::testing::TestParamInfo<FormatSheet>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(DefaultSaveFormat, IsExcel97UntilSetAndRefusesUnknownFormats) {
+  Application app(kGerman);
+  EXPECT_EQ(app.default_save_format(), kXlWorkbookNormal);
+  EXPECT_EQ(app.AddWorkbook(kGerman).ActiveSheet(kGerman).grid().limits(), kExcel97SheetLimits);
+  EXPECT_THROW_MESSAGE(app.SetDefaultSaveFormat(56), Error,
+                       "Das Dateiformat 56 wird nicht unterstützt.");
+  EXPECT_EQ(app.default_save_format(), kXlWorkbookNormal);
+  // A workbook keeps the format it was made for.
+  Workbook& old_book = app.ActiveWorkbook();
+  app.SetDefaultSaveFormat(kXlOpenXMLWorkbook);
+  EXPECT_EQ(old_book.ActiveSheet(kGerman).grid().limits(), kExcel97SheetLimits);
+  EXPECT_EQ(app.AddWorkbook(kGerman).ActiveSheet(kGerman).grid().limits(), kXlsxSheetLimits);
+}
+
+TEST(SaveAsOpenXml, WritesAZipPackageForEitherSheetSize) {
+  for (const int made_for : {kXlWorkbookNormal, kXlOpenXMLWorkbook}) {
+    Application app(kGerman);
+    app.SetDefaultSaveFormat(made_for);
+    Workbook& book = app.AddWorkbook(kGerman);
+    book.ActiveSheet(kGerman).Cells().Item(1, 1).SetValue(u"Kanal 1");
+    const TempDir dir;
+    const std::string file = dir.File("messung.xlsx");
+    book.SaveAs(SaveArguments(file, kXlOpenXMLWorkbook), kGerman);
+    EXPECT_TRUE(book.saved());
+    EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
+    EXPECT_EQ(ReadFileBytes(file).substr(0, 4), std::string("PK\x03\x04", 4)) << made_for;
+  }
+}
+
+TEST(SaveAsExcel97, RefusesAWorkbookMadeForLargerSheets) {
+  Application app(kGerman);
+  app.SetDefaultSaveFormat(kXlOpenXMLWorkbook);
+  Workbook& book = app.AddWorkbook(kGerman);
+  book.ActiveSheet(kGerman).Cells().Item(1, 1).SetValue(1);
+  const TempDir dir;
+  EXPECT_THROW_MESSAGE(book.SaveAs(SaveArguments(dir.File("messung.xls")), kGerman), Error,
+                       "Die Arbeitsmappe passt nicht in das Dateiformat -4143.");
+  EXPECT_EQ(dir.Listing(), "");
   EXPECT_FALSE(book.saved());
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Golden conversions: each folder here is one call of tabwerk-convert.
+"""Golden conversions: each folder here is one call of tabwerk-convert per
+workbook format.
 
 A folder holds its logger exports (*.csv, converted in name order in one
 call, so the engine's state carries from file to file) and case.txt with
-what must come out of it, read back with xlrd:
+what must come out of it as .xls, read back with xlrd:
 
     input PATH          optional: a file to convert, relative to the project
     env NAME=VALUE      optional: the call's environment
@@ -16,15 +17,26 @@ what must come out of it, read back with xlrd:
 
 The target folder must hold exactly the workbooks of the [sheet] sections.
 
-Usage: run_golden.py TABWERK_CONVERT GOLDEN_DIR [CASE...]
+Each case runs a second time with "--format xlsx": the same cells, read
+back with openpyxl, in FILE with the extension .xlsx, and the log lines
+"xls-Datei ..." as "xlsx-Datei ...".
+
+With --libreoffice, LibreOffice headless also reads every workbook of both
+formats (in one run, converting each to CSV) and must show the same cells.
+
+Usage: run_golden.py [--libreoffice] TABWERK_CONVERT GOLDEN_DIR [CASE...]
 """
+import csv
 import datetime
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
 
+import openpyxl
+import openpyxl.utils.datetime
 import xlrd
 
 PROJECT = pathlib.Path(__file__).resolve().parents[3]
@@ -76,6 +88,49 @@ def read_cell(book, sheet, row, col):
     return ("other", repr(cell.value))
 
 
+def read_xlsx_cell(cell):
+    value = cell.value
+    if value is None:
+        return None
+    if isinstance(value, str):
+        return ("text", value)
+    if isinstance(value, datetime.datetime):
+        # Below serial 61 openpyxl counts from 30 December 1899, xlrd (as the
+        # spreadsheet application) from 31 December: the same serial number
+        # is compared as xlrd shows it.
+        serial = openpyxl.utils.datetime.to_excel(value)
+        moment = xlrd.xldate.xldate_as_datetime(serial, 0)
+        return ("date", moment.strftime("%Y-%m-%d %H:%M:%S"))
+    if isinstance(value, (int, float)) and not isinstance(value, bool) and value == int(value):
+        return ("int", str(int(value)))
+    return ("other", repr(value))
+
+
+def check_xlsx_sheet(expected, path, problems):
+    book = openpyxl.load_workbook(str(path))
+    names = book.sheetnames
+    if names != [expected["name"]]:
+        problems.append(f"{path.name}: sheets {names}, expected [{expected['name']}]")
+        return
+    seen = set()
+    for row in book.worksheets[0].iter_rows():
+        for cell in row:
+            actual = read_xlsx_cell(cell)
+            if actual is None:
+                continue
+            key = (cell.row, cell.column)
+            seen.add(key)
+            want = expected["cells"].get(key)
+            if actual != want:
+                problems.append(f"{path.name} ({key[0]}, {key[1]}): {actual}, expected {want}")
+            if actual[0] == "date" and expected["format"] is not None:
+                if cell.number_format != expected["format"]:
+                    problems.append(f"{path.name} ({key[0]}, {key[1]}): format "
+                                    f"{cell.number_format!r}")
+    for key in sorted(set(expected["cells"]) - seen):
+        problems.append(f"{path.name} {key}: empty, expected {expected['cells'][key]}")
+
+
 def check_sheet(expected, path, problems):
     book = xlrd.open_workbook(str(path), formatting_info=True)
     names = book.sheet_names()
@@ -103,13 +158,31 @@ def check_sheet(expected, path, problems):
         problems.append(f"{path.name} {key}: empty, expected {expected['cells'][key]}")
 
 
-def run_case(converter, folder):
-    case = parse_case(folder / "case.txt")
+def as_format(case, extension):
+    """The case as the .xlsx format gives it: other file names and log lines."""
+    if extension == ".xls":
+        return case
+    lines = {}
+    for stream in ("stdout", "stderr"):
+        if case[stream] is not None:
+            lines[stream] = ["xlsx-Datei" + line[len("xls-Datei"):]
+                             if line.startswith("xls-Datei") else line for line in case[stream]]
+    sheets = [dict(sheet, file=str(pathlib.Path(sheet["file"]).with_suffix(extension)))
+              for sheet in case["sheets"]]
+    return dict(case, sheets=sheets, **lines)
+
+
+def run_case(converter, folder, extension, keep):
+    """Runs the case in the format of `extension`; copies the workbooks
+    written into `keep` (when given) as CASE-FILE."""
+    case = as_format(parse_case(folder / "case.txt"), extension)
     inputs = case["inputs"] or sorted(folder.glob("*.csv"))
+    format_option = ["--format", extension[1:]] if extension != ".xls" else []
     problems = []
     with tempfile.TemporaryDirectory() as out:
         env = dict(os.environ, **case["env"])
-        result = subprocess.run([converter, "-o", out, "--", *map(str, inputs)],
+        result = subprocess.run([converter, *format_option, "-o", out, "--",
+                                 *map(str, inputs)],
                                 capture_output=True, env=env, timeout=120)
         if result.returncode != case["exit"]:
             problems.append(f"exit {result.returncode}, expected {case['exit']}")
@@ -125,21 +198,116 @@ def run_case(converter, folder):
         for sheet in case["sheets"]:
             path = pathlib.Path(out) / sheet["file"]
             if path.exists():
-                check_sheet(sheet, path, problems)
+                if extension == ".xls":
+                    check_sheet(sheet, path, problems)
+                else:
+                    check_xlsx_sheet(sheet, path, problems)
+                if keep is not None:
+                    name = f"{folder.name}-{path.name}"
+                    shutil.copyfile(path, keep / name)
+                    keep_sheets.append((name, sheet, folder.name))
     return problems
 
 
+# The workbooks kept for LibreOffice: (file name, expected sheet, case).
+keep_sheets = []
+
+# Comma, double quotes, UTF-8, cells as shown, every sheet to its own file
+# (NAME-SHEET.csv).
+CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"
+
+def julian(date):
+    """The Julian calendar's (year, month, day) of a Gregorian date."""
+    c = date.toordinal() + 1721425 + 32082
+    d = (4 * c + 3) // 1461
+    e = c - 1461 * d // 4
+    m = (5 * e + 2) // 153
+    return d - 4800 + m // 10, m + 3 - 12 * (m // 10), e - (153 * m + 2) // 5 + 1
+
+
+def shown(want, date_format):
+    """A cell as LibreOffice shows it. The cases give dates as xlrd reads
+    them; LibreOffice counts serial numbers below 61 from 30 December 1899,
+    one day earlier, and shows dates before 15 October 1582 in the Julian
+    calendar."""
+    kind, value = want
+    if kind != "date":
+        return value
+    day, time = value.split(" ")
+    year, month, mday = (int(part) for part in day.split("-"))
+    date = datetime.date(year, month, mday)
+    if date < datetime.date(1900, 3, 1):
+        date -= datetime.timedelta(days=1)
+    year, month, mday = (julian(date) if date < datetime.date(1582, 10, 15)
+                         else (date.year, date.month, date.day))
+    separator = "/" if date_format == "DD/MM/YYYY hh:mm:ss" else "."
+    return f"{mday:02}{separator}{month:02}{separator}{year:04} {time}"
+
+
+def check_libreoffice(folder):
+    """Converts every kept workbook to CSV in one LibreOffice run and
+    compares the cells shown with the expected ones; returns problems by
+    case."""
+    soffice = shutil.which("soffice") or shutil.which("libreoffice")
+    if soffice is None:
+        sys.exit("LibreOffice (soffice) is not installed")
+    command = [soffice, f"-env:UserInstallation={(folder / 'profile').as_uri()}", "--headless",
+               "--norestore", "--convert-to", CSV_FILTER, "--outdir", str(folder / "csv")]
+    result = subprocess.run(command + [str(folder / name) for name, _, _ in keep_sheets],
+                            capture_output=True, text=True, timeout=600)
+    if result.returncode != 0:
+        sys.exit(f"soffice failed ({result.returncode}): {result.stderr}")
+    problems = {}
+    for name, sheet, case in keep_sheets:
+        found = problems.setdefault(f"{case} ({pathlib.Path(name).suffix})", [])
+        path = folder / "csv" / f"{pathlib.Path(name).stem}-{sheet['name']}.csv"
+        if not path.exists():
+            found.append(f"{name}: no CSV written")
+            continue
+        with open(path, encoding="utf-8", newline="") as file:
+            rows = list(csv.reader(file))
+        for row, fields in enumerate(rows):
+            for column, field in enumerate(fields):
+                want = sheet["cells"].get((row + 1, column + 1))
+                wanted = shown(want, sheet["format"]) if want else ""
+                if field != wanted:
+                    found.append(f"{name} ({row + 1}, {column + 1}): {field!r}, "
+                                 f"expected {wanted!r}")
+        for (row, column), want in sheet["cells"].items():
+            if row > len(rows) or column > len(rows[row - 1]):
+                found.append(f"{name} ({row}, {column}): missing, expected {want}")
+    return problems
+
+
+def report(name, problems):
+    print(f"{'FAIL' if problems else 'ok  '} {name}")
+    for problem in problems:
+        print("     " + problem)
+    return bool(problems)
+
+
 def main():
-    converter, golden = sys.argv[1], pathlib.Path(sys.argv[2])
-    names = sys.argv[3:] or sorted(p.name for p in golden.iterdir() if (p / "case.txt").exists())
+    arguments = sys.argv[1:]
+    libreoffice = arguments[:1] == ["--libreoffice"]
+    if libreoffice:
+        arguments = arguments[1:]
+    converter, golden = arguments[0], pathlib.Path(arguments[1])
+    names = arguments[2:] or sorted(p.name for p in golden.iterdir()
+                                    if (p / "case.txt").exists())
     failed = 0
-    for name in names:
-        problems = run_case(converter, golden / name)
-        print(f"{'FAIL' if problems else 'ok  '} {name}")
-        for problem in problems:
-            print("     " + problem)
-        failed += bool(problems)
-    print(f"{len(names) - failed} passed, {failed} failed")
+    runs = 0
+    with tempfile.TemporaryDirectory(prefix="tabwerk-golden-") as temporary:
+        keep = pathlib.Path(temporary) if libreoffice else None
+        for name in names:
+            for extension in (".xls", ".xlsx"):
+                runs += 1
+                failed += report(f"{name} ({extension})",
+                                 run_case(converter, golden / name, extension, keep))
+        if libreoffice:
+            for name, problems in check_libreoffice(keep).items():
+                runs += 1
+                failed += report(f"LibreOffice: {name}", problems)
+    print(f"{runs - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
