@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kProgram = "tabwerk-convert";
 
 constexpr const char* kUsage =
-    "Aufruf: tabwerk-convert [-f xls|xlsx] [-o VERZEICHNIS] [--] DATEI...\n";
+    "Aufruf: tabwerk-convert [-f xls|xlsx] [--chart] [-o VERZEICHNIS] [--] DATEI...\n";
 
 constexpr const char* kHelp =
     "Wandelt Logger-Exporte (CSV) in Excel-Arbeitsmappen um: alle Messreihen einer Datei\n"
@@ -27,6 +27,8 @@ constexpr const char* kHelp =
     "  -f, --format FORMAT  Dateiformat der Arbeitsmappen: xls (Excel 97, Vorgabe; bis\n"
     "                       65.536 Zeilen und 256 Spalten) oder xlsx (Excel-Arbeitsmappe;\n"
     "                       bis 1.048.576 Zeilen und 16.384 Spalten)\n"
+    "      --chart          jeder .xlsx-Arbeitsmappe ein Diagrammblatt der Messreihen\n"
+    "                       hinzufügen\n"
     "  -o VERZEICHNIS       Zielverzeichnis der Arbeitsmappen (Vorgabe: aktuelles\n"
     "                       Verzeichnis)\n"
     "  -h, --help           diese Hilfe anzeigen und beenden\n"
@@ -126,6 +128,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       options.help = true;
     } else if (argument == "-V" || argument == "--version") {
       options.version = true;
+    } else if (argument == "--chart") {
+      options.run.chart = true;
     } else if (argument.starts_with("-f") || argument == "--format" ||
                argument.starts_with("--format=")) {
       const bool separate = argument == "-f" || argument == "--format";

@@ -61,9 +61,9 @@ TEST(ConvertCommand, UsageErrorsExitWithTwo) {
     const Result result = Convert(arguments);
     EXPECT_EQ(result.status, kExitUsage);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(
-        result.err.find("Aufruf: tabwerk-convert [-f xls|xlsx] [-o VERZEICHNIS] [--] DATEI..."),
-        std::string::npos)
+    EXPECT_NE(result.err.find(
+                  "Aufruf: tabwerk-convert [-f xls|xlsx] [--chart] [-o VERZEICHNIS] [--] DATEI..."),
+              std::string::npos)
         << result.err;
   }
 }
