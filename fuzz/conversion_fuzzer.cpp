@@ -1,8 +1,10 @@
 // The conversion fuzzer: every input is a logger export, converted by a
-// fresh engine through the object model and the Excel 97 writer. A run may
-// fail, but it must not crash, leak or do anything undefined, and whatever
-// it saves must be a well-formed workbook with an intact time axis; any
-// other outcome aborts, so that libFuzzer keeps the input.
+// fresh engine through the object model twice, by the Excel 97 writer and by
+// the .xlsx writer. A run may fail, but it must not crash, leak or do
+// anything undefined, and whatever it saves must be a well-formed workbook
+// with an intact time axis; what the Excel 97 sheet holds the .xlsx sheet
+// holds too, with the same cells. Any other outcome aborts, so that
+// libFuzzer keeps the input.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,10 +13,24 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "structure_checks/conversion_probe.h"
 
 namespace {
+
+using conversion::WorkbookFormat;
+using tabwerk::probe::ProbeResult;
+
+[[noreturn]] void Report(const ProbeResult& result, const std::vector<std::string>& problems,
+                         const char* format) {
+  std::fprintf(stderr, "\n== conversion check failed (%s, %s)\n", format,
+               result.saved ? "saved" : "not saved");
+  for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());
+  std::fprintf(stderr, "== log of the run\n");
+  for (const std::string& line : result.log) std::fprintf(stderr, "  %s\n", line.c_str());
+  std::abort();
+}
 
 // The folder of this process's files: under TABWERK_FUZZ_DIR when set (the
 // run script makes one and removes it), else in shared memory, so that the
@@ -55,12 +71,11 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const WorkDir dir;
   static const tabwerk::probe::ConversionProbe probe(dir.path(), dir.path());
-  const tabwerk::probe::ProbeResult result = probe.Run({data, size}, "export");
-  if (result.problems.empty()) return 0;
-  std::fprintf(stderr, "\n== conversion check failed (%s)\n", result.saved ? "saved" : "not saved");
-  for (const std::string& problem : result.problems)
-    std::fprintf(stderr, "  %s\n", problem.c_str());
-  std::fprintf(stderr, "== log of the run\n");
-  for (const std::string& line : result.log) std::fprintf(stderr, "  %s\n", line.c_str());
-  std::abort();
+  const ProbeResult xls = probe.Run({data, size}, "export", WorkbookFormat::Xls);
+  if (!xls.problems.empty()) Report(xls, xls.problems, ".xls");
+  const ProbeResult xlsx = probe.Run({data, size}, "export", WorkbookFormat::Xlsx);
+  if (!xlsx.problems.empty()) Report(xlsx, xlsx.problems, ".xlsx");
+  const std::vector<std::string> differences = tabwerk::probe::CompareFormats(xls, xlsx);
+  if (!differences.empty()) Report(xlsx, differences, ".xlsx against .xls");
+  return 0;
 }

@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "conversion/engine.h"
+#include "structure_checks/xlsx_sheet_cells.h"
+#include "structure_checks/zip_structure_check.h"
 #include "tests/conversion/recording_host.h"
 
 namespace tabwerk::probe {
@@ -94,15 +96,51 @@ std::vector<std::string> CheckTimeAxis(const std::vector<SheetCell>& cells,
 ConversionProbe::ConversionProbe(std::string input_dir, std::string output_dir)
     : input_dir_(std::move(input_dir)), output_dir_(std::move(output_dir)) {}
 
-ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
-                                 const std::string& name) const {
+std::vector<std::string> CompareFormats(const ProbeResult& xls_run, const ProbeResult& xlsx_run) {
+  if (!xls_run.saved) return {};
+  if (!xlsx_run.saved) return {"saved as .xls, but not as .xlsx"};
+  std::vector<SheetCell> xls = xls_run.cells;
+  std::vector<SheetCell> xlsx = xlsx_run.cells;
+  std::vector<std::string> problems;
+  const auto by_place = [](const SheetCell& a, const SheetCell& b) {
+    return std::pair(a.row, a.column) < std::pair(b.row, b.column);
+  };
+  const auto drop_blank = [](std::vector<SheetCell>& cells) {
+    std::erase_if(cells, [](const SheetCell& cell) { return cell.type == CellType::Blank; });
+  };
+  drop_blank(xls);
+  drop_blank(xlsx);
+  std::sort(xls.begin(), xls.end(), by_place);
+  std::sort(xlsx.begin(), xlsx.end(), by_place);
+  if (xls.size() != xlsx.size()) {
+    problems.push_back(std::to_string(xls.size()) + " cells in the .xls workbook, " +
+                       std::to_string(xlsx.size()) + " in the .xlsx one");
+  }
+  for (std::size_t i = 0; i < std::min(xls.size(), xlsx.size()); ++i) {
+    const SheetCell& a = xls[i];
+    const SheetCell& b = xlsx[i];
+    if (a.row != b.row || a.column != b.column || a.type != b.type || a.date != b.date ||
+        (a.type == CellType::Number && a.number != b.number)) {
+      problems.push_back(Row(a.row) + ", column " + std::to_string(a.column + 1) +
+                         " of the .xls workbook differs from " + Row(b.row) + ", column " +
+                         std::to_string(b.column + 1) + " of the .xlsx one");
+      break;
+    }
+  }
+  return problems;
+}
+
+ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input, const std::string& name,
+                                 conversion::WorkbookFormat format) const {
   namespace fs = std::filesystem;
   test::RecordingHost host;
   host.source_file = (fs::path(input_dir_) / (name + ".csv")).string();
   host.target_dir = output_dir_;
+  host.options.format = format;
+  const bool xlsx = format == conversion::WorkbookFormat::Xlsx;
   WriteBytes(host.source_file, input);
   ProbeResult result;
-  result.workbook = (fs::path(output_dir_) / (name + ".xls")).string();
+  result.workbook = (fs::path(output_dir_) / (name + (xlsx ? ".xlsx" : ".xls"))).string();
   fs::remove(result.workbook);
 
   conversion::ConversionEngine engine(host);
@@ -127,12 +165,24 @@ ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input,
   }
   if (!exists) return result;
 
-  const xls_check::XlsReport report = xls_check::CheckXlsFile(ReadBytes(result.workbook));
-  result.problems.insert(result.problems.end(), report.problems.begin(), report.problems.end());
-  if (report.ok()) {
-    const std::vector<std::string> axis = CheckTimeAxis(report.cells, result.first_data_row);
-    result.problems.insert(result.problems.end(), axis.begin(), axis.end());
+  const auto add = [&result](const std::vector<std::string>& problems) {
+    result.problems.insert(result.problems.end(), problems.begin(), problems.end());
+  };
+  if (xlsx) {
+    const zip_check::ZipReport archive = zip_check::CheckZipArchive(ReadBytes(result.workbook));
+    add(archive.problems);
+    if (!archive.ok()) return result;
+    xlsx_check::XlsxSheetReport sheet = xlsx_check::ReadFirstSheet(archive);
+    add(sheet.problems);
+    if (!sheet.ok()) return result;
+    result.cells = std::move(sheet.cells);
+  } else {
+    xls_check::XlsReport report = xls_check::CheckXlsFile(ReadBytes(result.workbook));
+    add(report.problems);
+    if (!report.ok()) return result;
+    result.cells = std::move(report.cells);
   }
+  add(CheckTimeAxis(result.cells, result.first_data_row));
   return result;
 }
 

@@ -2,6 +2,14 @@
 // synthetic exports, beside the bare cost of reading the input and writing
 // a file of the output's size. Peak memory is the converter process's
 // maximum resident set.
+//
+// After the benchmarks (or alone, with --ratios_only) the ratios the
+// program must keep, each measured in one run with its two sides
+// alternating, so that the machine's state weighs on both alike:
+//   .xlsx against .xls, 250 series x 65,000 time points: at most 1.5x;
+//   .xlsx filling its sheet to the last row (16 series x 1,048,554 time
+//   points) against reading the input and writing the output's size with
+//   fsync: at most 8x, peak memory at most 400 MB.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -10,7 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,12 +34,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+enum class Format { Xls, Xlsx };
+
+const char* Extension(Format format) { return format == Format::Xlsx ? ".xlsx" : ".xls"; }
+
 // Runs the converter on `input` into the work folder; returns its peak
 // memory in bytes.
-long ConvertInChild(const std::string& input) {
+long ConvertInChild(const std::string& input, Format format = Format::Xls) {
   const std::string program = TABWERK_BIN_DIR "/tabwerk-convert";
   const std::string out = (WorkDir() / "out").string();
-  std::vector<std::string> args = {program, "-o", out, "--", input};
+  std::vector<std::string> args = {program, "-o", out, "--format", Extension(format) + 1,
+                                   "--",    input};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -53,8 +70,9 @@ long ConvertInChild(const std::string& input) {
   return usage.ru_maxrss * 1024;
 }
 
-std::uintmax_t OutputSize(const std::string& input) {
-  return fs::file_size(WorkDir() / "out" / fs::path(input).filename().replace_extension(".xls"));
+std::uintmax_t OutputSize(const std::string& input, Format format = Format::Xls) {
+  return fs::file_size(WorkDir() / "out" /
+                       fs::path(input).filename().replace_extension(Extension(format)));
 }
 
 // Reads `input` in large blocks and writes `size` bytes to a new file: what
@@ -74,6 +92,80 @@ void ReadAndWrite(const std::string& input, std::uintmax_t size) {
   }
   fsync(out);
   close(out);
+}
+
+// ---- The ratios ----
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& run) {
+  const Clock::time_point start = Clock::now();
+  run();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Ratio {
+  const char* name;
+  std::function<void()> measured;  // the side the limit is on
+  std::function<void()> yardstick;
+  double limit;
+};
+
+// Runs both sides `rounds` times, alternating, and prints the medians and
+// their ratio against the limit. Returns whether the limit holds.
+bool Measure(const Ratio& ratio, int rounds) {
+  ratio.measured();  // warm: page cache, the first run's files
+  ratio.yardstick();
+  std::vector<double> measured;
+  std::vector<double> yardstick;
+  for (int i = 0; i < rounds; ++i) {
+    measured.push_back(Seconds(ratio.measured));
+    yardstick.push_back(Seconds(ratio.yardstick));
+  }
+  const double m = Median(measured);
+  const double y = Median(yardstick);
+  const bool holds = m <= ratio.limit * y;
+  std::printf("%-72s %8.3f s %8.3f s %6.2fx  (at most %.1fx) %s\n", ratio.name, m, y, m / y,
+              ratio.limit, holds ? "ok" : "MISSED");
+  return holds;
+}
+
+bool Ratios(int rounds) {
+  std::printf("\n%-72s %10s %10s %7s\n", "ratio (median of alternating runs)", "measured",
+              "yardstick", "ratio");
+  bool all = true;
+  for (const Order order : {Order::LatestFirst, Order::EarliestFirst}) {
+    const std::string input = ExportFile({250, 65000, order});
+    const std::string name = std::string(".xlsx / .xls, 250 x 65,000, ") +
+                             (order == Order::LatestFirst ? "latest first" : "earliest first");
+    all &= Measure({name.c_str(), [&] { ConvertInChild(input, Format::Xlsx); },
+                    [&] { ConvertInChild(input, Format::Xls); }, 1.5},
+                   rounds);
+  }
+  // 22 rows above the data (3 preamble lines, an empty row, 16 info rows,
+  // an empty row, the title row) leave 1,048,554 rows for the time axis.
+  long peak = 0;
+  for (const Order order : {Order::LatestFirst, Order::EarliestFirst}) {
+    const std::string input = ExportFile({16, 1048554, order});
+    ConvertInChild(input, Format::Xlsx);
+    const std::uintmax_t size = OutputSize(input, Format::Xlsx);
+    const std::string name =
+        std::string(".xlsx full sheet / read + write + fsync, 16 x 1,048,554, ") +
+        (order == Order::LatestFirst ? "latest first" : "earliest first");
+    all &=
+        Measure({name.c_str(), [&] { peak = std::max(peak, ConvertInChild(input, Format::Xlsx)); },
+                 [&] { ReadAndWrite(input, size); }, 8.0},
+                rounds);
+  }
+  const bool memory = peak <= 400'000'000;
+  std::printf("%-72s %8.0f MB  (at most 400 MB) %s\n", "peak memory of the full .xlsx sheet",
+              static_cast<double>(peak) / 1e6, memory ? "ok" : "MISSED");
+  return all && memory;
 }
 
 ExportShape ShapeOf(const benchmark::State& state) {
@@ -117,9 +209,24 @@ BENCHMARK(BM_ReadInputWriteOutputSize)
 }  // namespace tabwerk::bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bool ratios_only = false;
+  int rounds = 5;
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--ratios_only") {
+      ratios_only = true;
+    } else if (argument.starts_with("--ratio_rounds=")) {
+      rounds = std::max(1, std::stoi(argument.substr(15)));
+    } else {
+      arguments.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (!ratios_only) benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  const bool held = tabwerk::bench::Ratios(rounds);
   std::filesystem::remove_all(tabwerk::bench::WorkDir());
-  return 0;
+  return held ? 0 : 1;
 }

@@ -40,7 +40,8 @@ void WriteExport(const std::string& path, const ExportShape& shape) {
                  "C.\r\n",
                  s + 1, s + 1);
     for (int i = 0; i < shape.points; ++i) {
-      // Minute m after 1 January 2010, 00:00; at most 65,536 points fit.
+      // Minute m after 1 January 2010, 00:00, in months of 28 days and
+      // years of 12 such months: valid dates for any number of points.
       const int step = shape.order == Order::LatestFirst ? shape.points - 1 - i : i;
       const unsigned day = 1 + static_cast<unsigned>(step / 1440);
       const unsigned minute_of_day = static_cast<unsigned>(step % 1440);
@@ -49,9 +50,9 @@ void WriteExport(const std::string& path, const ExportShape& shape) {
       *out++ = ',';
       out = PutNumber(out, 1 + (day - 1) % 28, 2);
       *out++ = '/';
-      out = PutNumber(out, 1 + (day - 1) / 28, 2);
+      out = PutNumber(out, 1 + (day - 1) / 28 % 12, 2);
       *out++ = '/';
-      out = PutNumber(out, 10, 2);
+      out = PutNumber(out, 10 + (day - 1) / 336, 2);
       *out++ = ',';
       out = PutNumber(out, minute_of_day / 60, 2);
       *out++ = ':';

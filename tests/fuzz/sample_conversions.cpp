@@ -1,8 +1,9 @@
-// Converts a sample of logger exports with the real engine: the seed corpus
-// of the fuzzer and variations of it made with a fixed seed, so that every
-// run converts the same inputs. Each run is checked by the conversion probe;
-// the saved workbooks stay in the output folder for the independent reader,
-// listed in expected.txt as "FILE FIRST-DATA-ROW".
+// Converts a sample of logger exports with the real engine, into both
+// workbook formats: the seed corpus of the fuzzer and variations of it made
+// with a fixed seed, so that every run converts the same inputs. Each run is
+// checked by the conversion probe, and the two workbooks of an input against
+// each other; the saved workbooks stay in the output folder for the
+// independent readers, listed in expected.txt as "FILE FIRST-DATA-ROW".
 //
 // Usage: sample_conversions CORPUS_DIR OUTPUT_DIR
 // Exit status 0 when every run passed its checks.
@@ -22,6 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tabwerk::probe::ProbeResult;
 
 constexpr int kVariations = 200;
 constexpr std::uint32_t kSeed = 20261222;
@@ -127,17 +129,26 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "sample-%03zu", i);
     const std::string& input = inputs[i];
-    const tabwerk::probe::ProbeResult result =
-        probe.Run({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()}, name);
-    for (const std::string& problem : result.problems) {
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()),
+                                              input.size());
+    const ProbeResult xls = probe.Run(bytes, name, conversion::WorkbookFormat::Xls);
+    const ProbeResult xlsx = probe.Run(bytes, name, conversion::WorkbookFormat::Xlsx);
+    std::vector<std::string> problems = xls.problems;
+    problems.insert(problems.end(), xlsx.problems.begin(), xlsx.problems.end());
+    const std::vector<std::string> differences = tabwerk::probe::CompareFormats(xls, xlsx);
+    problems.insert(problems.end(), differences.begin(), differences.end());
+    for (const std::string& problem : problems) {
       std::printf("FAIL %s (input in %s): %s\n", name, (output / "in").c_str(), problem.c_str());
     }
-    failed += !result.problems.empty();
-    if (result.saved) {
+    failed += !problems.empty();
+    for (const ProbeResult* result : {&xls, &xlsx}) {
+      if (!result->saved) continue;
       ++saved;
-      expected << name << ".xls " << result.first_data_row << '\n';
+      expected << std::filesystem::path(result->workbook).filename().string() << ' '
+               << result->first_data_row << '\n';
     }
   }
-  std::printf("%zu inputs, %d saved, %d failed their checks\n", inputs.size(), saved, failed);
+  std::printf("%zu inputs, %d workbooks saved, %d inputs failed their checks\n", inputs.size(),
+              saved, failed);
   return failed == 0 && saved > 0 ? 0 : 1;
 }

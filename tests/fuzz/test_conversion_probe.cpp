@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "structure_checks/xlsx_sheet_cells.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -116,6 +117,80 @@ TEST_F(ConversionProbeTest, FailedRunSavesNothingAndRemovesTheLastWorkbook) {
   EXPECT_FALSE(result.saved);
   EXPECT_EQ(dir.Listing(), "probe.csv\n");
   EXPECT_EQ(result.log.back(), "fertig.");
+}
+
+// ---- Both formats ----
+
+TEST_F(ConversionProbeTest, WorkedExampleAsXlsxHasTheCellsOfTheXlsWorkbook) {
+  const std::string text = test::ReadFileBytes(TABWERK_SOURCE_DIR "/fuzz/corpus/beispiel.csv");
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const ProbeResult xls = probe.Run(bytes, "probe", conversion::WorkbookFormat::Xls);
+  const ProbeResult xlsx = probe.Run(bytes, "probe", conversion::WorkbookFormat::Xlsx);
+  EXPECT_TRUE(xlsx.problems.empty()) << xlsx.problems[0];
+  EXPECT_TRUE(xlsx.saved);
+  EXPECT_EQ(xlsx.workbook, dir.File("probe.xlsx"));
+  EXPECT_EQ(dir.Listing(), "probe.csv\nprobe.xls\nprobe.xlsx\n");
+  // 3 preamble lines, 2 info rows of 2, 3 titles, 3 time points, 4 readings.
+  EXPECT_EQ(xlsx.cells.size(), 17u);
+  EXPECT_EQ(CompareFormats(xls, xlsx), std::vector<std::string>{});
+}
+
+TEST(CompareFormats, FindsAMissingSaveAndADifferentCell) {
+  ProbeResult xls;
+  xls.saved = true;
+  xls.cells = {Time(9, 3.5), Reading(9, 3), Text(8, 2)};
+  ProbeResult xlsx;
+  xlsx.saved = true;
+  xlsx.cells = {Text(8, 2), Time(9, 3.5), Reading(9, 3)};  // in another order
+  EXPECT_EQ(CompareFormats(xls, xlsx), std::vector<std::string>{});
+  xlsx.cells[2].number = 8;
+  EXPECT_EQ(
+      CompareFormats(xls, xlsx),
+      std::vector<std::string>{
+          "row 9, column 3 of the .xls workbook differs from row 9, column 3 of the .xlsx one"});
+  xlsx.cells.pop_back();
+  EXPECT_EQ(CompareFormats(xls, xlsx).front(), "3 cells in the .xls workbook, 2 in the .xlsx one");
+  xlsx.saved = false;
+  EXPECT_EQ(CompareFormats(xls, xlsx), std::vector<std::string>{"saved as .xls, but not as .xlsx"});
+  xls.saved = false;  // an unsaved .xls asks nothing of the .xlsx
+  EXPECT_EQ(CompareFormats(xls, xlsx), std::vector<std::string>{});
+}
+
+// The sheet reader on hand-written parts: a date style, each kind of cell,
+// and what it cannot read.
+TEST(XlsxSheetCells, ReadsTheCellsAndTheirDateStyles) {
+  const std::string styles =
+      R"(<styleSheet><numFmts count="1"><numFmt numFmtId="164" formatCode="DD.MM.YYYY hh:mm:ss"/>)"
+      R"(</numFmts><cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="14"/>)"
+      R"(</cellXfs></styleSheet>)";
+  const std::string sheet =
+      R"(<worksheet><sheetData><row r="9"><c r="B9" s="1"><v>3.5</v></c><c r="C9"><v>-7</v></c>)"
+      R"(<c r="AA9" t="s"><v>4</v></c><c r="D9" t="inlineStr"><is><t>x</t></is></c>)"
+      R"(<c r="E9" s="2"><v>1</v></c><c r="F9" s="1"/></row></sheetData></worksheet>)";
+  const xlsx_check::XlsxSheetReport report = xlsx_check::ReadSheetCells(sheet, styles);
+  EXPECT_TRUE(report.ok()) << report.problems[0];
+  ASSERT_EQ(report.cells.size(), 6u);
+  EXPECT_EQ(report.cells[0].column, 1u);
+  EXPECT_EQ(report.cells[0].row, 8u);
+  EXPECT_TRUE(report.cells[0].date);
+  EXPECT_EQ(report.cells[0].number, 3.5);
+  EXPECT_FALSE(report.cells[1].date);
+  EXPECT_EQ(report.cells[1].number, -7);
+  EXPECT_EQ(report.cells[2].type, CellType::Text);
+  EXPECT_EQ(report.cells[2].column, 26u);
+  EXPECT_EQ(report.cells[2].string_index, 4u);
+  EXPECT_EQ(report.cells[3].type, CellType::Text);
+  EXPECT_TRUE(report.cells[4].date);
+  EXPECT_EQ(report.cells[5].type, CellType::Blank);
+
+  const xlsx_check::XlsxSheetReport bad = xlsx_check::ReadSheetCells(
+      R"(<c r="B0"><v>1</v></c><c r="B2" s="9"><v>1</v></c><c r="B3"><v>1,5</v></c>)"
+      R"(<c r="B3"><v>2</v></c>)",
+      styles);
+  EXPECT_EQ(bad.problems,
+            (std::vector<std::string>{
+                "sheet: a cell without a valid reference", "sheet: cell B2: unknown cell format",
+                "sheet: cell B3: no number in its value", "sheet: cell B3 twice"}));
 }
 
 }  // namespace
