@@ -35,7 +35,7 @@ const spreadsheet::CellGrid& LargestSheet() {
 
 spreadsheet::WorkbookContent LargestBook() {
   static const std::vector<std::string> formats = {"General"};
-  return {{{u"Tabelle1", &LargestSheet()}}, 0, &formats, {}};
+  return {{{u"Tabelle1", &LargestSheet()}}, 0, &formats};
 }
 
 void BM_EncodeLargestSheet(benchmark::State& state) {

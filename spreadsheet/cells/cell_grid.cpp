@@ -92,21 +92,22 @@ void RowReader::Gather(std::uint32_t first_row) {
   const CellGrid& grid = *grid_;
   const std::size_t width = grid.used_columns_;
   const auto rows_per_block = static_cast<std::uint32_t>(
-      std::clamp<std::size_t>(kBlockCells / std::max<std::size_t>(width, 1), 1, kBlockRows));
+      std::clamp<std::size_t>(block_cells_ / std::max<std::size_t>(width, 1), 1, max_rows_));
   first_ = first_row;
   rows_ = std::min(rows_per_block, grid.RowExtent() - first_row);
-  CellGrid::RowId ids[kBlockRows];
-  for (std::uint32_t i = 0; i < rows_; ++i) ids[i] = grid.IdOf(first_row + i);
+  ids_.resize(rows_);
+  for (std::uint32_t i = 0; i < rows_; ++i) ids_[i] = grid.IdOf(first_row + i);
   block_.resize(std::size_t{rows_} * width);
   widths_.resize(rows_);
   if (grid.written_columns_.size() == width) {
-    GatherDense(ids);
+    GatherDense();
   } else {
-    GatherSparse(ids);
+    GatherSparse();
   }
 }
 
-void RowReader::GatherDense(const std::uint32_t* ids) {
+void RowReader::GatherDense() {
+  const std::uint32_t* ids = ids_.data();
   // Every column up to the widest was written. Column by column down the
   // block: every column is read in sequence, which the processor can fetch
   // ahead; across all columns row by row it cannot.
@@ -127,7 +128,8 @@ void RowReader::GatherDense(const std::uint32_t* ids) {
   }
 }
 
-void RowReader::GatherSparse(const std::uint32_t* ids) {
+void RowReader::GatherSparse() {
+  const std::uint32_t* ids = ids_.data();
   // Some columns were never written: only the written ones are read, and a
   // row is filled in only up to its last cell, so that a wide sheet with
   // few columns in use costs what those columns hold.

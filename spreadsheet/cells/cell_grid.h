@@ -18,6 +18,7 @@
 // grown or copied. Until then the column's entry points at one read-only
 // stretch of zeros, the blank column, so that a read needs no test.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -36,24 +37,38 @@ class CellGrid;
 // on several threads may read one grid at the same time.
 class RowReader {
  public:
-  explicit RowReader(const CellGrid& grid) : grid_(&grid) {}
+  // A block holds up to 32 rows and about 8192 cells: 32 rows of an Excel
+  // 97 sheet's 256 columns, a single row of a wide .xlsx sheet, so that
+  // reading any one row never costs many more rows' worth of copying.
+  static constexpr std::size_t kDefaultBlockCells = 8192;
+
+  // A reader whose blocks hold about `block_cells` cells: at least one row,
+  // at most 32 rows or block_cells / 256 rows, whichever is more, and never
+  // more than 65,536. Larger blocks read each column in longer runs, for a
+  // reader that goes through many rows in sequence.
+  explicit RowReader(const CellGrid& grid, std::size_t block_cells = kDefaultBlockCells)
+      : grid_(&grid),
+        block_cells_(block_cells),
+        max_rows_(static_cast<std::uint32_t>(
+            std::clamp<std::size_t>(block_cells / kNarrowWidth, kMinBlockRows, kMaxBlockRows))) {}
 
   // As CellGrid::Row; the span stays valid until the next call.
   std::span<const Cell> Row(std::uint32_t row);
 
  private:
   friend class CellGrid;
-  // A block holds up to 32 rows and about 8192 cells: 32 rows of an Excel
-  // 97 sheet's 256 columns, a single row of a wide .xlsx sheet, so that
-  // reading any one row never costs many more rows' worth of copying.
-  static constexpr std::uint32_t kBlockRows = 32;
-  static constexpr std::size_t kBlockCells = 8192;
+  static constexpr std::uint32_t kMinBlockRows = 32;
+  static constexpr std::uint32_t kMaxBlockRows = 1u << 16;
+  static constexpr std::size_t kNarrowWidth = 256;
 
   void Gather(std::uint32_t first_row);
-  void GatherDense(const std::uint32_t* ids);
-  void GatherSparse(const std::uint32_t* ids);
+  void GatherDense();
+  void GatherSparse();
 
   const CellGrid* grid_;
+  std::size_t block_cells_;
+  std::uint32_t max_rows_;
+  std::vector<std::uint32_t> ids_;  // of the block's rows
   // Rows [first_, first_ + rows_) copied out of the columns, each
   // used_columns_ cells wide.
   std::vector<Cell> block_;
@@ -126,7 +141,7 @@ class CellGrid {
   void MoveGapTo(std::size_t position);
   void GrowGap();
   // Reserves the column's cells on its first write.
-  [[gnu::noinline]] Cell* ReserveColumn(std::size_t column);
+  [[gnu::noinline, gnu::cold]] Cell* ReserveColumn(std::size_t column);
   void ReleaseColumns();
   std::size_t ColumnBytes() const { return std::size_t{limits_.rows} * sizeof(Cell); }
   void ForgetBlock();
@@ -170,7 +185,11 @@ inline Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
 
 inline const Cell* CellGrid::Find(std::uint32_t row, std::uint32_t column) const {
   if (row >= RowExtent()) return nullptr;
-  return columns_[column] + IdOf(row);
+  const Cell* cells = columns_[column];
+  // Never null (a column not written is the blank one): said, so that a
+  // caller's own test for null folds into the row test above.
+  if (cells == nullptr) __builtin_unreachable();
+  return cells + IdOf(row);
 }
 
 inline std::span<const Cell> RowReader::Row(std::uint32_t row) {

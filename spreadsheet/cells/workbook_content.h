@@ -1,8 +1,8 @@
 #pragma once
-// What the Excel 97 writer is given: a read-only view of a workbook's
-// sheets, their cells and the workbook's number formats. The writer knows
-// nothing else of the object model. The .xlsx writer is given its chart
-// sheets as well.
+// What the file writers (.xls and .xlsx) are given: a read-only view of a
+// workbook's sheets, their cells and the workbook's number formats. The
+// writers know nothing else of the object model. The .xlsx writer is given
+// the chart sheets as well.
 
 #include <string>
 #include <vector>
@@ -25,7 +25,7 @@ struct WorkbookContent {
   const std::vector<std::string>* number_formats = nullptr;
   // Chart sheets, in tab order after the worksheets. The Excel 97 file
   // holds the worksheets only.
-  std::vector<ChartSheetContent> chart_sheets;
+  std::vector<ChartSheetContent> chart_sheets = {};
 };
 
 }  // namespace spreadsheet

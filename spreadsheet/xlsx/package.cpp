@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/package.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/utf8.h"
@@ -18,10 +20,26 @@ constexpr std::size_t kMaxCellFormats = 64000;
 constexpr std::size_t kMaxFormatCodeLength = 255;
 constexpr std::size_t kMaxSheetNameLength = 31;
 
-void CheckSheetName(std::u16string_view name) {
-  if (name.empty() || name.size() > kMaxSheetNameLength) {
+bool SameSheetName(std::u16string_view a, std::u16string_view b) {
+  const auto lower = [](char16_t c) {
+    return c < 0x80 ? static_cast<char16_t>(std::tolower(static_cast<unsigned char>(c))) : c;
+  };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
+// Excel opens no workbook whose sheet name is empty, too long, holds one of
+// : \ / ? * [ ] or repeats an earlier sheet's name (in any letter case).
+void CheckSheetName(std::u16string_view name, std::vector<std::u16string_view>& earlier) {
+  const bool repeated = std::any_of(earlier.begin(), earlier.end(), [&](std::u16string_view other) {
+    return SameSheetName(other, name);
+  });
+  if (name.empty() || name.size() > kMaxSheetNameLength || repeated ||
+      name.find_first_of(u":\\/?*[]") != std::u16string::npos) {
     throw Error("Ungültiger Name des Tabellenblatts: \"" + platform::Utf16ToUtf8(name) + "\"");
   }
+  earlier.push_back(name);
 }
 
 }  // namespace
@@ -40,10 +58,11 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
 
   // Every text of every sheet once in the shared string table, in the order
   // of first appearance.
+  std::vector<std::u16string_view> names;
   std::unordered_map<std::u16string_view, std::uint32_t> string_ids;
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
     const SheetContent& content = book.sheets[i];
-    CheckSheetName(content.name);
+    CheckSheetName(content.name, names);
     const CellGrid& grid = *content.cells;
     for (std::size_t id = 0; id < grid.DateTimeCount(); ++id) {
       if (!std::isfinite(grid.DateTime(static_cast<DateTimeId>(id)))) {
@@ -63,7 +82,7 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
                                                  i == book.active_sheet, options_.sheet));
   }
   for (const ChartSheetContent& chart : book.chart_sheets) {
-    CheckSheetName(chart.name);
+    CheckSheetName(chart.name, names);
     CheckChartSheet(chart, book);
   }
 }

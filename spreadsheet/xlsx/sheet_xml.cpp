@@ -4,6 +4,7 @@
 #include <charconv>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/xlsx/parallel_chunks.h"
@@ -41,7 +42,7 @@ SheetXml::SheetXml(const CellGrid& grid, std::size_t format_count,
   std::mutex mutex;
   UsedRange used{extent, 0, grid.limits().columns, 0};
   ForEachChunk(chunks, options_.threads, [&](std::size_t chunk) {
-    RowReader reader(grid);
+    RowReader reader(grid, RowReader::kDefaultBlockCells * 8);
     const auto first = static_cast<std::uint32_t>(chunk * kPlanRows);
     const std::uint32_t end = std::min(extent, first + kPlanRows);
     UsedRange part{extent, 0, grid.limits().columns, 0};
@@ -105,11 +106,15 @@ void SheetXml::Write(const std::function<void(std::string_view)>& sink) const {
 
   const std::uint32_t rows = RowsPerChunk();
   const std::size_t chunks = (std::size_t{used_.end_row - used_.first_row} + rows - 1) / rows;
-  const unsigned threads = WorkerThreads(options_.threads, chunks);
+  const unsigned threads =
+      WorkerThreads(options_.threads != 0 ? options_.threads
+                                          : std::max(1u, std::thread::hardware_concurrency() / 4),
+                    chunks);
   ProduceInOrder(
       chunks, threads, std::size_t{threads} * 2,
       [&](std::size_t chunk, XmlBuffer& out) {
-        RowReader reader(grid_);
+        // One block a chunk: every column is read in one run.
+        RowReader reader(grid_, options_.chunk_cells);
         const auto first = static_cast<std::uint32_t>(used_.first_row + chunk * rows);
         AppendRows(reader, first, std::min(used_.end_row, first + rows), out);
       },

@@ -37,10 +37,13 @@ struct UsedRange {
 };
 
 struct SheetXmlOptions {
-  // Threads that turn rows into XML; 0: one per core.
+  // Threads that turn rows into XML; 0: a quarter of the cores, at least
+  // one. Deflating the XML costs several times what making it does, and
+  // the deflate workers take the other cores.
   unsigned threads = 0;
-  // Cells (rows times the used width) in one chunk of rows.
-  std::size_t chunk_cells = std::size_t{1} << 16;
+  // Cells (rows times the used width) in one chunk of rows, some 800 kB of
+  // XML in a conversion's sheet.
+  std::size_t chunk_cells = std::size_t{1} << 15;
 };
 
 class SheetXml {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/sheet_xml.h"
@@ -260,6 +261,11 @@ TEST(XlsxSave, ABookThatCannotBeStoredTouchesNoDisk) {
   EXPECT_THROW_MESSAGE(SaveXlsxFile(book.content(), target), Error,
                        "Ungültiger Name des Tabellenblatts: \"Ein Name mit mehr als "
                        "einunddreißig Zeichen\"");
+  for (const std::u16string name : {u"Ein/Name", u"[Name]", u"MESSWERTE"}) {
+    Book named = SmallBook();  // holds "Messwerte" already
+    named.Add(name);
+    EXPECT_THROW(SaveXlsxFile(named.content(), target), Error) << platform::Utf16ToUtf8(name);
+  }
   Book formats;
   formats.Add(u"Tabelle1").Touch(3, 3).SetFormat(2);  // only 0 and 1 exist
   EXPECT_THROW_MESSAGE(SaveXlsxFile(formats.content(), target), Error, "Unbekanntes Zahlenformat");
