@@ -236,7 +236,8 @@ void ConversionEngine::AddChart(spreadsheet::Workbook& book) {
   };
 
   spreadsheet::ChartSheetDescription chart;
-  chart.name = kChartSheetName;  // the x axis takes the time points' number format
+  chart.name = kChartSheetName;
+  // No number format given: the x axis takes the time points' own.
   const auto shown = static_cast<std::int32_t>(
       std::min<std::size_t>(static_cast<std::size_t>(series_read_), spreadsheet::kMaxChartSeries));
   chart_cut_ = series_read_ > shown;

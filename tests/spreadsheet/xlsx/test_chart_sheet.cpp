@@ -202,6 +202,8 @@ TEST(XlsxChartSheet, RefusesAChartItCannotStore) {
        "Zahlenformat ist zu lang"},
       {"an empty name", [](ChartSheetContent& chart) { chart.name.clear(); },
        "Ungültiger Name des Tabellenblatts: \"\""},
+      {"the worksheet's name", [](ChartSheetContent& chart) { chart.name = u"TABELLE3"; },
+       "Ungültiger Name des Tabellenblatts: \"TABELLE3\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
