@@ -16,9 +16,9 @@ class TOpenDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  // The close check. It runs with can_close true on entry; setting it to
+  // The close check. It runs with CanClose true on entry; setting it to
   // false keeps the dialog open.
-  using CanCloseHandler = std::function<void(QObject* sender, bool& can_close)>;
+  using CanCloseHandler = std::function<void(QObject* Sender, bool& CanClose)>;
 
   explicit TOpenDialog(QWidget* parent);
 

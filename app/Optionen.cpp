@@ -79,6 +79,21 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   setTabOrder(edDatenZiel, edDatenQuelle);
 }
 
+Settings TfrmOptionen::Edit(const Settings& settings) {
+  edDatenQuelle->SetInitialDir(settings.source_dir);
+  edDatenZiel->SetInitialDir(settings.target_dir);
+  exec();  // however it was closed, the texts count
+  Settings edited = settings;
+  edited.source_dir = TakeDirectory(*edDatenQuelle, settings.source_dir);
+  edited.target_dir = TakeDirectory(*edDatenZiel, settings.target_dir);
+  return edited;
+}
+
+std::string TfrmOptionen::TakeDirectory(const TDirectoryEdit& field, const std::string& before) {
+  const QString text = field.text();
+  return text == QtPath(before) ? before : SystemPath(text);
+}
+
 void TfrmOptionen::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // A spontaneous show is the window manager's restoring, not a showing.

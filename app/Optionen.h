@@ -1,11 +1,13 @@
 #pragma once
 // TfrmOptionen, the options dialog in which the user edits the source and
 // target directories. The main window creates it hidden at start and shows
-// it modally from its "Optionen" button: it writes each field's InitialDir
-// before and reads each field's text after. The dialog has no Cancel;
-// however it is closed, the fields' texts are what counts.
+// it modally from its "Optionen" button through Edit. The dialog has no
+// Cancel; however it is closed, the fields' texts are what counts.
 
 #include <QDialog>
+#include <string>
+
+#include "app/Settings.h"
 
 class QLabel;
 class QPushButton;
@@ -24,6 +26,11 @@ class TfrmOptionen : public QDialog {
   // through `guard`.
   TfrmOptionen(QWidget* parent, Prompts& prompts, HandlerGuard& guard);
 
+  // Shows the dialog modally with `settings` and returns them as the user
+  // left them: each directory field starts from its setting (its
+  // InitialDir) and gives its text when the dialog closes.
+  Settings Edit(const Settings& settings);
+
   // The controls in the order of the dialog's description.
   QLabel* lbl1 = nullptr;
   QPushButton* btnBack = nullptr;
@@ -40,6 +47,11 @@ class TfrmOptionen : public QDialog {
   void CreateComponents(Prompts& prompts);
   void FormShow(QObject* Sender);
   void btnBackClick(QObject* Sender);
+
+  // The directory `field` holds: `before` while its text is the one
+  // `before` gives, so that a path that is no valid UTF-8 stays as it was
+  // when the user left it alone.
+  static std::string TakeDirectory(const TDirectoryEdit& field, const std::string& before);
 
   HandlerGuard& guard_;
 };

@@ -2,17 +2,22 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
-#include <stdexcept>
 
-#include "app/DirectoryEdit.h"
 #include "app/Glyphs.h"
 #include "app/OpenDialog.h"
 #include "app/Optionen.h"
@@ -23,7 +28,6 @@
 #include "platform/ascii.h"
 #include "platform/file_exists.h"
 #include "platform/file_version.h"
-#include "platform/ini_profile.h"
 #include "platform/path.h"
 #include "platform/program_file.h"
 #include "platform/windows1252.h"
@@ -45,16 +49,7 @@ constexpr const char* kCsvExt = ".csv";
 constexpr const char* kWarningCaption = "Warnung";
 constexpr const char* kWarningText =
     "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
-
-// The settings file: beside the program file, one section, two keys. The
-// source directory's key is written in one case and looked up in another;
-// names match whatever their case.
-constexpr const char* kSettingsExt = ".ini";
-constexpr const char* kSettingsSection = "Allgemein";
-constexpr const char* kSourceDirKey = "DatenQuelle";
-constexpr const char* kSourceDirLookup = "Datenquelle";
-constexpr const char* kTargetDirKey = "DatenZiel";
-constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
+constexpr const char* kOnlyFirstDropped = "Hinweis: nur die erste Datei wird übernommen.";
 
 // The window's design sizes, in pixels at 96 dpi.
 constexpr int kLeft = 164;
@@ -71,10 +66,17 @@ constexpr int kGapAfterLoad = 3;   // btnKonv at 92
 constexpr int kGapAfterKonv = 7;   // btnOptionen at 184
 constexpr int kCloseRightGap = 3;  // btnClose keeps it to the panel's right edge
 constexpr int kGlyphSize = 16;
+constexpr int kProgressWidth = 160;
+constexpr int kProgressHeight = 15;
+constexpr int kProgressMax = 100;  // percent
 constexpr int kLogFontPixels = 15;
 
 // A few dozen status repaints a second at most.
 constexpr auto kStatusInterval = std::chrono::milliseconds(40);
+// During a run pending messages wait at most this much longer than they
+// would if every call processed them: a pass over an empty queue costs as
+// much as the lines between two calls.
+constexpr auto kMessageSlice = std::chrono::milliseconds(1);
 
 // "Courier New", else its metric twin Liberation Mono.
 QFont LogFont() {
@@ -104,26 +106,6 @@ QPushButton* CreateButton(QWidget* panel, const char* name, const char* caption,
 const std::array<std::string, 10> VersionInfoKeys = {
     "CompanyName",     "FileDescription",  "Fileversion", "InternalName",   "LegalCopyright",
     "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
-
-// The program file's path with the extension ".ini".
-std::string SettingsFile(const std::string& program_file) {
-  return platform::ChangeFileExt(program_file, kSettingsExt);
-}
-
-std::string ReadSetting(const std::string& file, const char* key, const std::string& default_dir) {
-  std::array<char, platform::kProfileStringBufferSize> buffer{};
-  const std::size_t length =
-      platform::GetPrivateProfileStringA(kSettingsSection, key, default_dir, buffer, file);
-  return std::string(buffer.data(), length);
-}
-
-// Raises the error that stops the close when the write is refused.
-void WriteSetting(const std::string& file, const char* key, const std::string& value) {
-  if (platform::WritePrivateProfileStringA(kSettingsSection, key, value, file)) return;
-  std::string message = kCannotWrite;
-  message.replace(message.find("%s"), 2, file);
-  throw std::runtime_error(message);
-}
 
 }  // namespace
 
@@ -157,6 +139,7 @@ void TfrmZarnKonv::CreateComponents() {
   setFont(WindowFont());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
+  setAcceptDrops(true);
   // The frame's corner at the design position, the client area at the
   // design size, at every start.
   move(kLeft, kTop);
@@ -178,6 +161,8 @@ void TfrmZarnKonv::CreateComponents() {
   mmo1->setTabChangesFocus(true);  // Tab moves on, as in every other control
   mmo1->setPlainText(kInitialLog);
   log_has_lines_ = true;
+  // Files dropped onto the log are the window's, not text for the log.
+  mmo1->setAcceptDrops(false);
 
   pnlTop = new QFrame(this);
   pnlTop->setObjectName("pnlTop");
@@ -193,6 +178,14 @@ void TfrmZarnKonv::CreateComponents() {
   sb1->setFixedHeight(kStatusHeight);
 
   btnOptionen = CreateButton(pnlTop, "btnOptionen", "Optionen", CogwheelsGlyph());
+
+  // Permanent, so that the line's text does not hide it; shown during runs.
+  progress_bar_ = new QProgressBar(sb1);
+  progress_bar_->setObjectName("progressBar");
+  progress_bar_->setRange(0, kProgressMax);
+  progress_bar_->setFixedSize(kProgressWidth, kProgressHeight);
+  progress_bar_->hide();
+  sb1->addPermanentWidget(progress_bar_);
 }
 
 void TfrmZarnKonv::LayOutComponents() {
@@ -228,9 +221,9 @@ void TfrmZarnKonv::ConnectHandlers() {
   ConnectClick(btnKonv, &TfrmZarnKonv::btnKonvClick);
   ConnectClick(btnOptionen, &TfrmZarnKonv::btnOptionenClick);
   ConnectClick(btnClose, &TfrmZarnKonv::btnCloseClick);
-  dlgOpen->SetOnCanClose([this](QObject* sender, bool& can_close) {
+  dlgOpen->SetOnCanClose([this](QObject* Sender, bool& CanClose) {
     // A check that fails keeps the dialog open.
-    if (!guard_([&] { dlgOpenCanClose(sender, can_close); })) can_close = false;
+    if (!guard_([&] { dlgOpenCanClose(Sender, CanClose); })) CanClose = false;
   });
 }
 
@@ -240,6 +233,16 @@ void TfrmZarnKonv::ConnectClick(QPushButton* button, void (TfrmZarnKonv::*handle
 }
 
 // ---- window events ----
+
+bool TfrmZarnKonv::event(QEvent* event) {
+  // The window's request to paint itself, passed on to the next pass.
+  if (event->type() == QEvent::UpdateRequest && paint_later_) {
+    paint_later_ = false;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    return true;
+  }
+  return QWidget::event(event);
+}
 
 void TfrmZarnKonv::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -291,57 +294,100 @@ void TfrmZarnKonv::FormClose(QObject* /*Sender*/) {
 }
 
 void TfrmZarnKonv::btnLoadClick(QObject* Sender) {
-  ClearLog();
-  AddLogLine(kBannerWhat);
-  AddLogLine(kBannerHelp);
-  AddLogLine(kRule);
-  AddLogLine("");
+  StartLog();
   // Called without a sender at start: a file from the command line is
   // taken without a dialog.
   if (FSourceFile.empty() || Sender != nullptr) {
-    if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(FSourceDir);
+    if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(settings_.source_dir);
     if (prompts_.RunOpenDialog(*dlgOpen)) FSourceFile = dlgOpen->FileName();
   }
-  AddLogLine(kLogFile);
-  AddLogLine(FSourceFile);
+  LogSourceFile();
 }
 
 void TfrmZarnKonv::dlgOpenCanClose(QObject* /*Sender*/, bool& CanClose) {
-  const std::string ext = platform::AsciiLowerCase(platform::ExtractFileExt(dlgOpen->FileName()));
-  if (ext == kCsvExt) return;
-  CanClose = prompts_.AskWarning(dlgOpen, kWarningCaption, QString::fromUtf8(kWarningText));
+  if (!IsCsvFile(dlgOpen->FileName())) CanClose = AskTakeOtherFile(dlgOpen);
 }
 
 void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
   SetRunButtonsEnabled(false);
+  progress_ = 0;
+  progress_bar_->setValue(progress_);
+  progress_bar_->show();
   try {
     engine_.RunConversion();
   } catch (...) {
-    SetRunButtonsEnabled(true);
+    EndRun();
     throw;  // to the error box, which thus finds the buttons enabled again
   }
-  SetRunButtonsEnabled(true);
+  EndRun();
 }
 
 // Also during a run, which waits until the dialog is closed and then saves
 // into the target directory chosen there.
 void TfrmZarnKonv::btnOptionenClick(QObject* /*Sender*/) {
-  frmOptionen->edDatenQuelle->SetInitialDir(FSourceDir);
-  frmOptionen->edDatenZiel->SetInitialDir(FTargetDir);
-  frmOptionen->exec();  // however it was closed, the texts count
-  // Compared as the fields hold them, so that a path that is no valid UTF-8
-  // counts as unchanged when the user left it alone.
-  const QString source = frmOptionen->edDatenQuelle->text();
-  if (source != QtPath(FSourceDir)) {
-    FSourceDir = SystemPath(source);
-    dlgOpen->SetInitialDir(FSourceDir);
-  }
-  const QString target = frmOptionen->edDatenZiel->text();
-  if (target != QtPath(FTargetDir)) FTargetDir = SystemPath(target);
+  const Settings edited = frmOptionen->Edit(settings_);
+  if (edited.source_dir != settings_.source_dir) dlgOpen->SetInitialDir(edited.source_dir);
+  settings_ = edited;
 }
 
 // The close box's path: closeEvent asks FormCloseQuery.
 void TfrmZarnKonv::btnCloseClick(QObject* /*Sender*/) { close(); }
+
+// ---- files dropped onto the window ----
+
+void TfrmZarnKonv::dragEnterEvent(QDragEnterEvent* event) {
+  // Refused, the cursor says so.
+  if (!AcceptDrop(*event)) event->ignore();
+}
+
+void TfrmZarnKonv::dragMoveEvent(QDragMoveEvent* event) {
+  if (!AcceptDrop(*event)) event->ignore();
+}
+
+void TfrmZarnKonv::dropEvent(QDropEvent* event) {
+  if (!AcceptDrop(*event)) {
+    event->ignore();
+    return;
+  }
+  const std::string file = *DroppedFile(*event->mimeData());
+  const bool several = event->mimeData()->urls().size() > 1;
+  // Taken once the drop has ended, so that the question does not hold the
+  // program the file came from.
+  QTimer::singleShot(0, this,
+                     [this, file, several] { guard_([&] { TakeDroppedFile(file, several); }); });
+}
+
+bool TfrmZarnKonv::AcceptDrop(QDropEvent& event) const {
+  if (!btnKonv->isEnabled() || !DroppedFile(*event.mimeData())) return false;
+  // Never a move: the file stays where it is.
+  const Qt::DropActions actions = event.possibleActions();
+  if (actions.testFlag(Qt::CopyAction)) {
+    event.setDropAction(Qt::CopyAction);
+  } else if (actions.testFlag(Qt::LinkAction)) {
+    event.setDropAction(Qt::LinkAction);
+  } else {
+    return false;
+  }
+  event.accept();
+  return true;
+}
+
+std::optional<std::string> TfrmZarnKonv::DroppedFile(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return std::nullopt;
+  std::string file = SystemPath(urls.front().toLocalFile());
+  if (!platform::FileExists(file)) return std::nullopt;
+  return file;
+}
+
+void TfrmZarnKonv::TakeDroppedFile(const std::string& file, bool several) {
+  if (!btnKonv->isEnabled()) return;  // a run began before the drop was taken
+  if (!IsCsvFile(file) && !AskTakeOtherFile(this)) return;
+  StartLog();
+  FSourceFile = file;
+  LogSourceFile();
+  if (several) AddLogLine(kOnlyFirstDropped);
+}
 
 // ---- the engine's host ----
 
@@ -367,7 +413,23 @@ void TfrmZarnKonv::SetStatusText(const std::string& text) {
   }
 }
 
-void TfrmZarnKonv::ProcessMessages() { QCoreApplication::processEvents(); }
+void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_total) {
+  // An input that grew while it was read counts as read whole.
+  progress_ =
+      bytes_total == 0
+          ? kProgressMax
+          : static_cast<int>(std::min(bytes_read, bytes_total) * kProgressMax / bytes_total);
+}
+
+void TfrmZarnKonv::ProcessMessages() {
+  if (!btnKonv->isEnabled()) {  // a run is under way
+    if (std::chrono::steady_clock::now() - messages_processed_at_ < kMessageSlice) {
+      messages_held_back_ = true;
+      return;
+    }
+  }
+  ProcessPendingMessages();
+}
 
 void TfrmZarnKonv::ShowMessage(const std::string& text) {
   ShowPendingStatus();  // the box finds the status line where the run stopped
@@ -376,18 +438,9 @@ void TfrmZarnKonv::ShowMessage(const std::string& text) {
 
 // ---- the settings file ----
 
-void TfrmZarnKonv::LoadSettings() {
-  const std::string file = SettingsFile(start_.program_file);
-  const std::string default_dir = platform::ExtractFilePath(start_.program_file);
-  FSourceDir = ReadSetting(file, kSourceDirLookup, default_dir);
-  FTargetDir = ReadSetting(file, kTargetDirKey, default_dir);
-}
+void TfrmZarnKonv::LoadSettings() { settings_ = Settings::Load(start_.program_file); }
 
-void TfrmZarnKonv::SaveSettings() {
-  const std::string file = SettingsFile(start_.program_file);
-  WriteSetting(file, kSourceDirKey, FSourceDir);
-  WriteSetting(file, kTargetDirKey, FTargetDir);
-}
+void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }
 
 // ---- helpers ----
 
@@ -396,11 +449,56 @@ void TfrmZarnKonv::SetRunButtonsEnabled(bool enabled) {
   btnLoad->setEnabled(btnKonv->isEnabled());
 }
 
+void TfrmZarnKonv::ProcessPendingMessages() {
+  messages_held_back_ = false;
+  QCoreApplication::processEvents();
+  messages_processed_at_ = std::chrono::steady_clock::now();
+}
+
+void TfrmZarnKonv::EndRun() {
+  // The run's last call may have found its slice unused: what it held back
+  // is still answered before the run ends. The window is painted once the
+  // run has ended, as it would be after a pass: a pass that paints costs as
+  // much as a short run.
+  if (messages_held_back_) {
+    paint_later_ = true;
+    ProcessPendingMessages();
+    paint_later_ = false;
+  }
+  messages_processed_at_ = {};  // the next run's first call processes them
+  progress_bar_->hide();
+  SetRunButtonsEnabled(true);
+}
+
+void TfrmZarnKonv::StartLog() {
+  ClearLog();
+  AddLogLine(kBannerWhat);
+  AddLogLine(kBannerHelp);
+  AddLogLine(kRule);
+  AddLogLine("");
+}
+
+void TfrmZarnKonv::LogSourceFile() {
+  AddLogLine(kLogFile);
+  AddLogLine(FSourceFile);
+}
+
+bool TfrmZarnKonv::IsCsvFile(const std::string& file) {
+  return platform::AsciiLowerCase(platform::ExtractFileExt(file)) == kCsvExt;
+}
+
+bool TfrmZarnKonv::AskTakeOtherFile(QWidget* parent) {
+  return prompts_.AskWarning(parent, kWarningCaption, QString::fromUtf8(kWarningText));
+}
+
 void TfrmZarnKonv::ClearLog() {
   mmo1->clear();
   log_has_lines_ = false;
 }
 
-void TfrmZarnKonv::ShowPendingStatus() { sb1->showMessage(QString::fromStdString(status_text_)); }
+void TfrmZarnKonv::ShowPendingStatus() {
+  sb1->showMessage(QString::fromStdString(status_text_));
+  progress_bar_->setValue(progress_);
+}
 
 }  // namespace app

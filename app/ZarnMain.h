@@ -1,22 +1,29 @@
 #pragma once
-// TfrmZarnKonv, the main window: the log memo, the status line and the four
-// buttons "Datei", "Konvert", "Optionen" and "&Beenden". It owns the
+// TfrmZarnKonv, the main window: the log memo, the status line with a
+// progress bar at its right end, and the four buttons "Datei", "Konvert",
+// "Optionen" and "&Beenden". A file dropped onto it while no run is under
+// way is taken as one chosen with "Datei". It owns the
 // conversion engine for its whole life and is the engine's host. Every
 // handler is entered through one HandlerGuard; the modal prompts go through
 // Prompts.
 
 #include <QWidget>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/HandlerGuard.h"
+#include "app/Settings.h"
 #include "conversion/engine.h"
 #include "conversion/host.h"
 #include "spreadsheet/automation.h"
 
 class QFrame;
+class QMimeData;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace app {
@@ -44,22 +51,31 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
                spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication);
   ~TfrmZarnKonv() override;
 
-  // The engine's host: the log, the status line, pending window messages,
-  // the plain message boxes and the two paths.
+  // The engine's host: the log, the status line and the progress bar,
+  // pending window messages, the plain message boxes and the two paths.
   void AddLogLine(const std::string& text) override;
   void SetStatusText(const std::string& text) override;
+  // The bar shows the share read, in percent, whenever the status line
+  // shows a new text.
+  void SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_total) override;
+  // During a run it processes them only when at least a millisecond has
+  // passed since it last did; outside a run at every call.
   void ProcessMessages() override;
   void ShowMessage(const std::string& text) override;
   std::string SourceFile() const override { return FSourceFile; }
-  std::string TargetDir() const override { return FTargetDir; }
+  std::string TargetDir() const override { return settings_.target_dir; }
 
   // Replaces the target directory setting; a run under way saves into the
   // new one.
-  void SetTargetDir(std::string dir) { FTargetDir = std::move(dir); }
+  void SetTargetDir(std::string dir) { settings_.target_dir = std::move(dir); }
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateComponents();
@@ -77,12 +93,32 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void btnCloseClick(QObject* Sender);
   void dlgOpenCanClose(QObject* Sender, bool& CanClose);
 
-  // The two settings from and into the settings file beside the program.
+  // A drop is accepted, as a copy, when no run is under way and its first
+  // item is an existing local file that is no folder.
+  bool AcceptDrop(QDropEvent& event) const;
+  static std::optional<std::string> DroppedFile(const QMimeData& data);
+  // Takes `file` as the open-file dialog would, its extension asked about
+  // alike; `several` tells that it came with others, which are left.
+  void TakeDroppedFile(const std::string& file, bool several);
+
+  // The settings from and into the settings file beside the program.
   void LoadSettings();
   void SaveSettings();
 
   // Enables or disables "Konvert", and "Datei" with it.
   void SetRunButtonsEnabled(bool enabled);
+  // Ends a run, also one that failed: its held-back messages processed, the
+  // buttons enabled again.
+  void EndRun();
+  void ProcessPendingMessages();
+  // Empties the log and writes its header.
+  void StartLog();
+  // Logs "Datei: " and the chosen file.
+  void LogSourceFile();
+  // Whether `file` has the extension ".csv", in any letter case.
+  static bool IsCsvFile(const std::string& file);
+  // The warning about another extension: true when the user takes the file.
+  bool AskTakeOtherFile(QWidget* parent);
   void ClearLog();
   void ShowPendingStatus();
 
@@ -102,12 +138,14 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   TStatusBarX* sb1 = nullptr;
   QPushButton* btnOptionen = nullptr;
 
+  // Shows during a run how much of the input is read.
+  QProgressBar* progress_bar_ = nullptr;
+
   // The options dialog, the window's child so that it goes with it.
   TfrmOptionen* frmOptionen = nullptr;
 
   std::string FSourceFile;
-  std::string FSourceDir;
-  std::string FTargetDir;
+  Settings settings_;
 
   conversion::ConversionEngine engine_;
 
@@ -119,6 +157,12 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // the line changes only at a rate a person can read.
   std::string status_text_;
   std::chrono::steady_clock::time_point status_shown_at_{};
+  int progress_ = 0;  // percent, shown with the status text
+  // When pending messages were last processed, and whether a call of the
+  // run has since returned without processing them.
+  std::chrono::steady_clock::time_point messages_processed_at_{};
+  bool messages_held_back_ = false;
+  bool paint_later_ = false;
 };
 
 // Returns the "FileVersion" text of the running program file's version

@@ -1,6 +1,7 @@
 #include "cli/convert_command.h"
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <ostream>
@@ -65,6 +66,7 @@ class TerminalHost final : public conversion::ConversionHost {
     status_shown_ = true;
     streams_.err << '\r' << text << "\x1b[K" << std::flush;
   }
+  void SetProgress(std::uint64_t /*bytes_read*/, std::uint64_t /*bytes_total*/) override {}
   void ProcessMessages() override {}
   void ShowMessage(const std::string& text) override {
     ClearStatus();

@@ -140,6 +140,7 @@ void ConversionEngine::RunConversion() {
     ++FSeriesNo;
   } while (!stop);
 
+  host_.SetProgress(FInput.BytesRead(), FInput.Size());  // where the reading ended
   FInput.Close();
   host_.SetStatusText("");
   CloseWorkbook();
@@ -368,6 +369,7 @@ void ConversionEngine::ShowProgress() {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, FLineNo).ptr;
   status_text_.append(digits, end);
+  host_.SetProgress(FInput.BytesRead(), FInput.Size());
   host_.SetStatusText(status_text_);
   host_.ProcessMessages();
 }

@@ -1,10 +1,11 @@
 #pragma once
 // What the conversion engine needs from the program that hosts it: the log,
-// the status line, the processing of pending window messages, plain message
-// boxes, the two paths it reads when it needs them, the run's options and
-// how the user changes the workbook format.
-// The window, the command-line converter and the tests each implement it.
+// the status line, how far the input is read, the processing of pending
+// window messages, plain message boxes, the two paths it reads when it needs
+// them, the run's options and how the user changes the workbook format. The
+// window, the command-line converter and the tests each implement it.
 
+#include <cstdint>
 #include <string>
 
 #include "conversion/run_options.h"
@@ -19,6 +20,10 @@ class ConversionHost {
   virtual void AddLogLine(const std::string& text) = 0;
   // Replaces the status line's text; the empty text empties it.
   virtual void SetStatusText(const std::string& text) = 0;
+  // Tells how far the run has read its input: `bytes_read` of its
+  // `bytes_total` bytes. Comes with every progress text of the status line
+  // and once more when the reading ends.
+  virtual void SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_total) = 0;
   // Processes all pending window messages; other handlers may run inside.
   virtual void ProcessMessages() = 0;
   // Shows a plain message box (no icon, one OK button, the application

@@ -54,6 +54,8 @@ void TextInput::Open(const std::string& path) {
   fd_ = fd;
   path_ = path;
   begin_ = end_ = 0;
+  buffer_offset_ = 0;
+  size_ = static_cast<std::uint64_t>(info.st_size);
   text_ended_ = false;
 }
 
@@ -77,6 +79,7 @@ bool TextInput::Fill() {
     result = ReadBlock(fd_, buffer_.get());
   }
   if (result.count < 0) Fail("Datei kann nicht gelesen werden:", path_, result.error);
+  buffer_offset_ += end_;
   begin_ = 0;
   end_ = static_cast<std::size_t>(result.count);
   if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -39,6 +40,13 @@ class TextInput {
   // Closes the file; closing a closed input does nothing.
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // The file's size when it was opened.
+  std::uint64_t Size() const { return size_; }
+  // How many bytes of the file the lines read so far take up, their line
+  // ends included; the whole size once the text has ended.
+  std::uint64_t BytesRead() const {
+    return text_ended_ && begin_ == end_ ? size_ : buffer_offset_ + begin_;
+  }
 
   // Reads the next line, without its line end. At the end of the text it
   // yields an empty line. The view stays valid until the next read, close
@@ -82,6 +90,8 @@ class TextInput {
   std::future<ReadResult> ahead_;         // the read ahead, while one is under way
   std::size_t begin_ = 0;                 // next unread byte
   std::size_t end_ = 0;                   // end of the valid bytes
+  std::uint64_t buffer_offset_ = 0;       // where in the file the buffer starts
+  std::uint64_t size_ = 0;
   bool text_ended_ = false;
   std::string spill_;  // a line that does not lie whole in the buffer
 };

@@ -23,9 +23,6 @@ using tabwerk::test::WindowUnderTest;
 
 namespace {
 
-const QString kWarningText =
-    "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
-
 // Types `name` into the real open-file dialog and confirms it.
 void TypeAndOpen(QFileDialog& dialog, const QString& name) {
   dialog.findChild<QLineEdit*>("fileNameEdit")->setText(name);
@@ -94,7 +91,7 @@ class FileSelectionTest : public QObject {
     QCOMPARE(under_test.prompts.warnings.size(), std::size_t{asks ? 1u : 0u});
     if (asks) {
       QCOMPARE(under_test.prompts.warnings[0].caption, QString("Warnung"));
-      QCOMPARE(under_test.prompts.warnings[0].text, kWarningText);
+      QCOMPARE(under_test.prompts.warnings[0].text, tabwerk::test::kOtherExtensionWarning);
     }
     const QString expected = chosen.isEmpty() ? QString() : Path(chosen);
     tabwerk::test::VerifySelectionLog(under_test.Log(), expected);
@@ -159,7 +156,7 @@ class FileSelectionTest : public QObject {
         .Then<QMessageBox>([](QMessageBox& box) {
           QCOMPARE(box.windowTitle(), QString("Warnung"));
           QCOMPARE(box.icon(), QMessageBox::Warning);
-          QCOMPARE(box.text(), kWarningText);
+          QCOMPARE(box.text(), tabwerk::test::kOtherExtensionWarning);
           QCOMPARE(box.textFormat(), Qt::PlainText);
           QCOMPARE(box.buttons().size(), 2);
           QVERIFY(ButtonWithText(box, "&Ja") != nullptr);

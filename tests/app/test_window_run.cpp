@@ -1,14 +1,21 @@
-// A conversion from the window: the run state of the buttons, close
-// requests during and after a run, what the log and the status line show,
-// the saved workbook, and runs that end with an error.
+// A conversion from the window: the run state of the buttons, pending
+// messages during a run, close requests during and after a run, what the
+// log and the status line show, the saved workbook, and runs that end with
+// an error.
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/StatusBarX.h"
 #include "spreadsheet/cells/error.h"
@@ -46,6 +53,35 @@ void RequestClose(WindowUnderTest& under_test, CloseRequest request) {
   }
 }
 
+// The text of an export of one series with `lines` data lines, latest
+// first.
+std::string ExportText(int lines) {
+  std::string text = "Logger-Export\r\nQuelle: kurz.trep\r\nKanal 1:Temperatur\r\n";
+  for (int i = 0; i < lines; ++i) {
+    const int seconds = 12 * 3600 - i;
+    char line[64];
+    std::snprintf(line, sizeof line, "%d,12/03/10,%02d:%02d:%02d,%d.0\r\n", i + 1, seconds / 3600,
+                  seconds / 60 % 60, seconds % 60, 200 + i);
+    text += line;
+  }
+  return text;
+}
+
+std::string WriteExport(const TempDir& dir, int lines) {
+  return dir.Write("kurz.csv", ExportText(lines));
+}
+
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
 bool IsCompoundDocument(const std::string& path) {
   const std::string bytes = tabwerk::test::ReadFileBytes(path);
   return bytes.size() >= 4096 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0;
@@ -70,11 +106,173 @@ class WindowRunTest : public QObject {
 
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
 
-    // The export has 14017 lines; pending events are processed every tenth.
-    QVERIFY2(during.passes() >= 1000, qPrintable(QString::number(during.passes())));
+    QVERIFY(during.passes() >= 1);
     states_during_run.removeDuplicates();
     QCOMPARE(states_during_run, QStringList{"Datei off, Konvert off, Optionen on, Beenden on"});
     QCOMPARE(ButtonStates(under_test), QString("Datei on, Konvert on, Optionen on, Beenden on"));
+  }
+
+  // Every tenth line offers to process pending messages; during a run they
+  // are processed at most once a millisecond, outside a run at every call.
+  void duringARunPendingMessagesAreProcessedOnATimeSlice() {
+    WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")});
+    under_test.window().show();
+    DuringRun during(under_test, [] {});
+    QElapsedTimer clock;
+    clock.start();
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    const qint64 elapsed_ms = clock.elapsed();
+
+    // 14017 lines, 1400 offers; the zero timer fires at each pass that
+    // processes messages.
+    QVERIFY(during.passes() >= 1);
+    QVERIFY2(during.passes() <= elapsed_ms + 1,
+             qPrintable(QString("%1 passes in %2 ms").arg(during.passes()).arg(elapsed_ms)));
+  }
+
+  void aMessagePostedDuringARunIsAnsweredBeforeItEnds_data() {
+    QTest::addColumn<int>("lines");
+    // A run of a few lines ends within its first slice: the last offers
+    // find it unused.
+    QTest::newRow("a run shorter than a slice") << 40;
+    QTest::newRow("a run of many slices") << 20000;
+  }
+  void aMessagePostedDuringARunIsAnsweredBeforeItEnds() {
+    QFETCH(int, lines);
+    WindowUnderTest under_test({WriteExport(*input_, lines)});
+    under_test.window().show();
+    QPushButton* konvert = under_test.Button("btnKonv");
+    int posted = 0;
+    QStringList answers;
+    DuringRun during(under_test, [&] {
+      if (posted++ > 0) return;
+      QMetaObject::invokeMethod(
+          &under_test.window(),
+          [&] { answers << (konvert->isEnabled() ? "after the run" : "during the run"); },
+          Qt::QueuedConnection);
+    });
+
+    QTest::mouseClick(konvert, Qt::LeftButton);
+
+    QCOMPARE(answers, QStringList{"during the run"});
+    QCOMPARE(under_test.Log().mid(6), kSavedRun);
+  }
+
+  // What the run's last messages would have painted is painted once it has
+  // ended.
+  void theLogIsPaintedAfterTheRun() {
+    WindowUnderTest under_test({WriteExport(*input_, 40)});
+    under_test.window().show();
+    QCoreApplication::processEvents();
+    QWidget* log_view = under_test.window().findChild<QPlainTextEdit*>("mmo1")->viewport();
+    PaintCounter paints;
+    log_view->installEventFilter(&paints);
+    DuringRun during(under_test, [] {});
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    const int during_run = paints.count;
+    QCoreApplication::processEvents();
+
+    QVERIFY(during.passes() >= 1);
+    QCOMPARE(under_test.Log().mid(6), kSavedRun);
+    QVERIFY2(paints.count > during_run, qPrintable(QString::number(paints.count)));
+  }
+
+  void outsideARunEveryCallProcessesThem() {
+    WindowUnderTest under_test;
+    int answered = 0;
+    for (int call = 1; call <= 3; ++call) {
+      QMetaObject::invokeMethod(
+          &under_test.window(), [&] { ++answered; }, Qt::QueuedConnection);
+      under_test.window().ProcessMessages();
+      QCOMPARE(answered, call);
+    }
+  }
+
+  // The bar at the status line's right end shows, while a run lasts, the
+  // share of the input read so far, beside the line that the status line
+  // names; outside a run it is hidden.
+  void theProgressBarShowsTheShareReadDuringTheRunOnly() {
+    const std::string text = ExportText(40000);
+    WindowUnderTest under_test({input_->Write("kurz.csv", text)});
+    // Where each line ends in the file: line_ends[n] after line n.
+    std::vector<std::size_t> line_ends = {0};
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2)) {
+      line_ends.push_back(at + 2);
+    }
+    under_test.window().show();
+    QProgressBar* bar = ProgressBar(under_test);
+    QCOMPARE(bar->parentWidget(), under_test.window().findChild<app::TStatusBarX*>("sb1"));
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 100);
+    QVERIFY(!bar->isVisible());
+    QStringList wrong;
+    QList<int> values;
+    QElapsedTimer since_pause;
+    since_pause.start();
+    const QRegularExpression line_number("Zeile (\\d+)$");
+    DuringRun during(under_test, [&] {
+      if (!bar->isVisible()) wrong << "hidden during the run";
+      const QRegularExpressionMatch match = line_number.match(under_test.Status());
+      if (!match.hasMatch()) return;
+      const int line = match.captured(1).toInt();
+      // The share of the bytes up to the end of the line named.
+      const auto expected =
+          static_cast<int>(line_ends.at(static_cast<std::size_t>(line)) * 100 / text.size());
+      if (bar->value() != expected) {
+        wrong << QString("%1 % at line %2").arg(bar->value()).arg(line);
+      }
+      if (values.isEmpty() || values.last() != bar->value()) values << bar->value();
+      // After every millisecond of reading a pause as long as the status line's
+      // interval: the line and the bar show anew after it, farther on.
+      if (since_pause.elapsed() >= 1) {
+        QTest::qSleep(45);
+        since_pause.restart();
+      }
+    });
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
+    QVERIFY2(values.size() >= 3, qPrintable(Join(values)));
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    QCOMPARE(bar->value(), 100);  // the whole input read
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(under_test.Log().mid(6), kSavedRun);
+
+    // The next run starts from nothing again.
+    int first_value = -1;
+    DuringRun again(under_test, [&] {
+      if (first_value < 0) first_value = bar->value();
+    });
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    QVERIFY2(first_value >= 0 && first_value < 5, qPrintable(QString::number(first_value)));
+  }
+
+  void theProgressBarIsHiddenAfterARunThatFailed_data() {
+    QTest::addColumn<bool>("application_starts");
+    QTest::newRow("an input that cannot be read") << true;
+    QTest::newRow("a spreadsheet application that cannot start") << false;
+  }
+  void theProgressBarIsHiddenAfterARunThatFailed() {
+    QFETCH(bool, application_starts);
+    const std::string input = CopyExample(*input_, "beispiel.csv", "beispiel.csv");
+    spreadsheet::ApplicationFactory start = spreadsheet::StartApplication;
+    if (!application_starts) {
+      start = []() -> std::unique_ptr<spreadsheet::Application> {
+        throw std::runtime_error("keine Tabellenkalkulation");
+      };
+    }
+    WindowUnderTest under_test({input}, start);
+    under_test.window().show();
+    std::filesystem::remove(input);
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QCOMPARE(under_test.prompts.BoxCount(), 1);
+    QVERIFY(!ProgressBar(under_test)->isVisible());
   }
 
   void closeRequestsDuringARunAreRefusedSilentlyAndGrantedAfterIt_data() {
@@ -176,6 +374,16 @@ class WindowRunTest : public QObject {
   }
 
  private:
+  static QString Join(const QList<int>& values) {
+    QStringList texts;
+    for (int value : values) texts << QString::number(value);
+    return texts.join(", ");
+  }
+
+  static QProgressBar* ProgressBar(WindowUnderTest& under_test) {
+    return under_test.window().findChild<QProgressBar*>("progressBar");
+  }
+
   static QString ButtonStates(WindowUnderTest& under_test) {
     auto state = [&](const char* name) {
       return under_test.Button(name)->isEnabled() ? QString("on") : QString("off");

@@ -87,6 +87,10 @@ class WindowUnderTest {
   std::unique_ptr<app::TfrmZarnKonv> window_;
 };
 
+// The text of the warning about a file whose extension is not ".csv".
+inline const QString kOtherExtensionWarning =
+    "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
+
 // The log after a file selection: the two banner lines, the rule, an empty
 // line, "Datei: " and the file. Fails the running test otherwise.
 void VerifySelectionLog(const QStringList& log, const QString& file);

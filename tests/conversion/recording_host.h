@@ -1,8 +1,10 @@
 #pragma once
 // A conversion host for tests: records what the engine shows, in order.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/host.h"
@@ -15,6 +17,9 @@ class RecordingHost : public conversion::ConversionHost {
   void SetStatusText(const std::string& text) override {
     status = text;
     status_updates.push_back(text);
+  }
+  void SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_total) override {
+    progress.push_back({bytes_read, bytes_total});
   }
   void ProcessMessages() override {
     ++processed;
@@ -32,6 +37,8 @@ class RecordingHost : public conversion::ConversionHost {
   std::vector<std::string> boxes;
   std::string status;
   std::vector<std::string> status_updates;
+  // Each progress report: bytes read, bytes in all.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
   int processed = 0;
   std::function<void()> on_process_messages;
 };

@@ -1,0 +1,58 @@
+#include "app/Settings.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "platform/ini_profile.h"
+#include "platform/path.h"
+
+namespace app {
+namespace {
+
+// One section; names match whatever their case. The source directory's key
+// is written in one case and looked up in another.
+constexpr const char* kSettingsExt = ".ini";
+constexpr const char* kSection = "Allgemein";
+constexpr const char* kSourceDirKey = "DatenQuelle";
+constexpr const char* kSourceDirLookup = "Datenquelle";
+constexpr const char* kTargetDirKey = "DatenZiel";
+constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
+
+// The program file's path with the extension ".ini".
+std::string SettingsFile(const std::string& program_file) {
+  return platform::ChangeFileExt(program_file, kSettingsExt);
+}
+
+std::string ReadText(const std::string& file, const char* key, const std::string& default_value) {
+  std::array<char, platform::kProfileStringBufferSize> buffer{};
+  const std::size_t length =
+      platform::GetPrivateProfileStringA(kSection, key, default_value, buffer, file);
+  return std::string(buffer.data(), length);
+}
+
+// Raises the error that stops the close when the write is refused.
+void WriteText(const std::string& file, const char* key, const std::string& value) {
+  if (platform::WritePrivateProfileStringA(kSection, key, value, file)) return;
+  std::string message = kCannotWrite;
+  message.replace(message.find("%s"), 2, file);
+  throw std::runtime_error(message);
+}
+
+}  // namespace
+
+Settings Settings::Load(const std::string& program_file) {
+  const std::string file = SettingsFile(program_file);
+  const std::string program_folder = platform::ExtractFilePath(program_file);
+  Settings settings;
+  settings.source_dir = ReadText(file, kSourceDirLookup, program_folder);
+  settings.target_dir = ReadText(file, kTargetDirKey, program_folder);
+  return settings;
+}
+
+void Settings::Save(const std::string& program_file) const {
+  const std::string file = SettingsFile(program_file);
+  WriteText(file, kSourceDirKey, source_dir);
+  WriteText(file, kTargetDirKey, target_dir);
+}
+
+}  // namespace app

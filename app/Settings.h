@@ -1,0 +1,30 @@
+#pragma once
+// The program's settings and the file they live in between runs: the INI
+// file beside the program file, section [Allgemein], one key per setting.
+// The window loads them when it is first shown and saves them when it
+// closes; the options dialog edits them.
+
+#include <string>
+
+namespace app {
+
+struct Settings {
+  // "DatenQuelle": where the open-file dialog starts.
+  std::string source_dir;
+  // "DatenZiel": where workbooks are saved.
+  std::string target_dir;
+
+  // Reads every setting from the settings file beside `program_file`. A
+  // missing file, section or key gives the setting's default (for the
+  // directories the program file's folder); nothing is reported.
+  static Settings Load(const std::string& program_file);
+
+  // Writes every setting, in the order of the members above, into the
+  // settings file beside `program_file`, which is created when missing;
+  // its other lines stay as they are. The first write the system refuses
+  // ends it with std::runtime_error "nach <file> kann nicht geschrieben
+  // werden", and the later settings are not written.
+  void Save(const std::string& program_file) const;
+};
+
+}  // namespace app
