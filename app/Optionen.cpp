@@ -1,5 +1,6 @@
 #include "app/Optionen.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,8 @@ constexpr int kLabelHeight = 13;
 constexpr QRect kSourceField{76, 8, 271, 21};
 constexpr QRect kTargetField{76, 40, 271, 21};
 constexpr QRect kBackButton{286, 67, 60, 25};
+// Below the fields, left of the button.
+constexpr QPoint kChartBoxAt{76, 71};
 
 // A label as wide as its text: the design widths cut the texts off in the
 // fonts that stand in for "MS Sans Serif".
@@ -74,18 +77,26 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   edDatenQuelle->setObjectName("edDatenQuelle");
   edDatenQuelle->setGeometry(kSourceField);
 
+  chkDiagramm = new QCheckBox(QString::fromUtf8("Dia&gramm einfügen"), this);
+  chkDiagramm->setObjectName("chkDiagramm");
+  chkDiagramm->move(kChartBoxAt);
+  chkDiagramm->resize(chkDiagramm->sizeHint());
+
   // The button first, so it has the focus when the dialog first opens.
   setTabOrder(btnBack, edDatenZiel);
   setTabOrder(edDatenZiel, edDatenQuelle);
+  setTabOrder(edDatenQuelle, chkDiagramm);
 }
 
 Settings TfrmOptionen::Edit(const Settings& settings) {
   edDatenQuelle->SetInitialDir(settings.source_dir);
   edDatenZiel->SetInitialDir(settings.target_dir);
+  chkDiagramm->setChecked(settings.chart);
   exec();  // however it was closed, the texts count
   Settings edited = settings;
   edited.source_dir = TakeDirectory(*edDatenQuelle, settings.source_dir);
   edited.target_dir = TakeDirectory(*edDatenZiel, settings.target_dir);
+  edited.chart = chkDiagramm->isChecked();
   return edited;
 }
 

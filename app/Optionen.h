@@ -1,14 +1,16 @@
 #pragma once
 // TfrmOptionen, the options dialog in which the user edits the source and
-// target directories. The main window creates it hidden at start and shows
-// it modally from its "Optionen" button through Edit. The dialog has no
-// Cancel; however it is closed, the fields' texts are what counts.
+// target directories and whether an .xlsx workbook gets a chart. The main
+// window creates it hidden at start and shows it modally from its
+// "Optionen" button through Edit. The dialog has no Cancel; however it is
+// closed, what its controls show is what counts.
 
 #include <QDialog>
 #include <string>
 
 #include "app/Settings.h"
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -28,7 +30,9 @@ class TfrmOptionen : public QDialog {
 
   // Shows the dialog modally with `settings` and returns them as the user
   // left them: each directory field starts from its setting (its
-  // InitialDir) and gives its text when the dialog closes.
+  // InitialDir) and gives its text when the dialog closes, the check box
+  // "Diagramm einfügen" starts ticked when the chart is on and gives its
+  // state.
   Settings Edit(const Settings& settings);
 
   // The controls in the order of the dialog's description.
@@ -37,6 +41,8 @@ class TfrmOptionen : public QDialog {
   QLabel* lbl2 = nullptr;
   TDirectoryEdit* edDatenZiel = nullptr;
   TDirectoryEdit* edDatenQuelle = nullptr;
+  // "Diagramm einfügen": a chart sheet of the series in an .xlsx workbook.
+  QCheckBox* chkDiagramm = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

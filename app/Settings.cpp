@@ -16,6 +16,9 @@ constexpr const char* kSection = "Allgemein";
 constexpr const char* kSourceDirKey = "DatenQuelle";
 constexpr const char* kSourceDirLookup = "Datenquelle";
 constexpr const char* kTargetDirKey = "DatenZiel";
+constexpr const char* kChartKey = "Diagramm";
+// What a lookup answers for a missing key: no value holds a line end.
+constexpr const char* kMissing = "\n";
 constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
 
 // The program file's path with the extension ".ini".
@@ -46,6 +49,7 @@ Settings Settings::Load(const std::string& program_file) {
   Settings settings;
   settings.source_dir = ReadText(file, kSourceDirLookup, program_folder);
   settings.target_dir = ReadText(file, kTargetDirKey, program_folder);
+  settings.chart = ReadText(file, kChartKey, "0") == "1";
   return settings;
 }
 
@@ -53,6 +57,9 @@ void Settings::Save(const std::string& program_file) const {
   const std::string file = SettingsFile(program_file);
   WriteText(file, kSourceDirKey, source_dir);
   WriteText(file, kTargetDirKey, target_dir);
+  if (chart || ReadText(file, kChartKey, kMissing) != kMissing) {
+    WriteText(file, kChartKey, chart ? "1" : "0");
+  }
 }
 
 }  // namespace app

@@ -13,6 +13,10 @@ struct Settings {
   std::string source_dir;
   // "DatenZiel": where workbooks are saved.
   std::string target_dir;
+  // "Diagramm": "1" gives an .xlsx workbook a chart sheet of the series;
+  // "0", and anything else, none. Written only when it is on or the file
+  // holds the key, so that a file without it stays as it was.
+  bool chart = false;
 
   // Reads every setting from the settings file beside `program_file`. A
   // missing file, section or key gives the setting's default (for the

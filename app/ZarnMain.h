@@ -64,6 +64,8 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void ShowMessage(const std::string& text) override;
   std::string SourceFile() const override { return FSourceFile; }
   std::string TargetDir() const override { return settings_.target_dir; }
+  // The options of the run that starts now, from the settings.
+  conversion::RunOptions Options() const override;
 
   // Replaces the target directory setting; a run under way saves into the
   // new one.

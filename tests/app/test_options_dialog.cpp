@@ -4,10 +4,13 @@
 // chooser, and the dialog used during a run.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
@@ -116,6 +119,12 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.lbl1->pos(), QPoint(12, 12));
       QCOMPARE(dialog.lbl2->text(), QString("Datenziel"));
       QCOMPARE(dialog.lbl2->pos(), QPoint(12, 44));
+      // Below the fields and left of the button, as wide as its caption.
+      QCOMPARE(dialog.chkDiagramm->text(), QString("Dia&gramm einfügen"));
+      QCOMPARE(dialog.chkDiagramm->pos(), QPoint(76, 71));
+      QVERIFY(dialog.chkDiagramm->geometry().right() < dialog.btnBack->x());
+      QVERIFY(dialog.chkDiagramm->width() >= dialog.chkDiagramm->sizeHint().width());
+      QVERIFY(dialog.chkDiagramm->geometry().bottom() < dialog.height());
       for (app::TDirectoryEdit* field : {dialog.edDatenQuelle, dialog.edDatenZiel}) {
         QVERIFY(FolderButton(field) != nullptr);
         QVERIFY(!FolderButton(field)->icon().isNull());
@@ -131,9 +140,63 @@ class OptionsDialogTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.edDatenQuelle);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.chkDiagramm);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
       dialog.close();
     });
+  }
+
+  // Every control's access key is its own: Alt and the key reach that
+  // control and no other.
+  void noTwoControlsShareAnAccessKey() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QMap<QChar, QString> owners;
+      for (QWidget* control : dialog.findChildren<QWidget*>()) {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+        if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+        const qsizetype at = text.indexOf(QRegularExpression("&[^&]"));
+        if (at < 0) continue;
+        const QChar key = text.at(at + 1).toLower();
+        QVERIFY2(
+            !owners.contains(key),
+            qPrintable(QString("Alt+%1: \"%2\" and \"%3\"").arg(key, owners.value(key), text)));
+        owners.insert(key, text);
+      }
+      QCOMPARE(owners.value('g'), QString("Dia&gramm einfügen"));
+      QCOMPARE(owners.value('z'), QString("&Zurück"));
+      dialog.close();
+    });
+  }
+
+  // The check box shows the setting and gives its state however the dialog
+  // closes; Alt+G toggles it. The settings file gets the key when it is on.
+  void theChartCheckBoxEditsTheSetting_data() {
+    QTest::addColumn<Closing>("closing");
+    QTest::newRow("Zurück") << Closing::Zurueck;
+    QTest::newRow("the close box") << Closing::CloseBox;
+  }
+  void theChartCheckBoxEditsTheSetting() {
+    QFETCH(Closing, closing);
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    QVERIFY(!under_test.window().Options().chart);
+    UseOptions(under_test, [closing](app::TfrmOptionen& dialog) {
+      QVERIFY(!dialog.chkDiagramm->isChecked());
+      QTest::keyClick(&dialog, Qt::Key_G, Qt::AltModifier);
+      // The access key clicks the box after a short animation.
+      QTRY_VERIFY(dialog.chkDiagramm->isChecked());
+      CloseBy(dialog, closing);
+    });
+    QVERIFY(under_test.window().Options().chart);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QVERIFY(dialog.chkDiagramm->isChecked());
+      dialog.close();
+    });
+    QCOMPARE(SavedSettings(under_test), Settings("/quelle/", "/ziel/") + "Diagramm=1\n");
   }
 
   void escapeAndEnterDoNotCloseTheDialog() {

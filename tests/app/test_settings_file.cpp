@@ -141,6 +141,40 @@ class SettingsFileTest : public QObject {
     QCOMPARE(QString::fromStdString(ReadFileBytes(SettingsFile(under_test))), expected);
   }
 
+  // "Diagramm" is on for "1" alone; a file without the key keeps it out
+  // when the chart stays off, one with the key gets it back as 0 or 1.
+  void theChartSettingIsOnForOneAlone_data() {
+    QTest::addColumn<QString>("value");  // the line "Diagramm=<value>", none for "-"
+    QTest::addColumn<bool>("chart");
+    QTest::addColumn<QString>("saved");  // the line saved, none for "-"
+
+    QTest::newRow("no key") << "-" << false << "-";
+    QTest::newRow("1") << "1" << true << "Diagramm=1";
+    QTest::newRow("0") << "0" << false << "Diagramm=0";
+    QTest::newRow("1 in quotes with blanks") << " \"1\" " << true << "Diagramm=1";
+    QTest::newRow("empty") << "" << false << "Diagramm=0";
+    QTest::newRow("ja") << "ja" << false << "Diagramm=0";
+    QTest::newRow("2") << "2" << false << "Diagramm=0";
+    QTest::newRow("01") << "01" << false << "Diagramm=0";
+    QTest::newRow("1 and more") << "1 x" << false << "Diagramm=0";
+  }
+  void theChartSettingIsOnForOneAlone() {
+    QFETCH(QString, value);
+    QFETCH(bool, chart);
+    QFETCH(QString, saved);
+    WindowUnderTest under_test;
+    const std::string dirs = "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n";
+    const auto with = [&](const QString& line) {
+      return line == "-" ? dirs : dirs + line.toStdString() + "\n";
+    };
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", with(value == "-" ? "-" : "Diagramm=" + value));
+    under_test.window().show();
+    QCOMPARE(under_test.window().Options().chart, chart);
+
+    under_test.window().close();
+    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved));
+  }
+
   void aLongValueIsCutTo2047CharactersAndSavedSo() {
     WindowUnderTest under_test;
     const std::string long_dir = "/" + std::string(2999, 'v');

@@ -340,6 +340,18 @@ class WindowRunTest : public QObject {
              qPrintable(QString("%1 changes in %2 ms").arg(status_changes.size()).arg(elapsed_ms)));
   }
 
+  // The chart setting reaches the run: an Excel 97 workbook has no chart,
+  // and the log says so right before "fertig.".
+  void theChartSettingReachesTheRun() {
+    WindowUnderTest under_test({CopyExample(*input_, "beispiel.csv", "beispiel.csv")});
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\nDiagramm=1\n");
+    under_test.window().show();
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    QCOMPARE(under_test.Log().mid(6),
+             QStringList({"", "Start ...", "xls-Datei gespeichert.",
+                          "Hinweis: ein Diagramm gibt es nur in .xlsx-Arbeitsmappen.", "fertig."}));
+  }
+
   void aTargetDirectoryChangedDuringTheRunIsTheOneSavedInto() {
     WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")});
     under_test.window().show();
