@@ -25,8 +25,8 @@ constexpr int kLabelHeight = 13;
 constexpr QRect kSourceField{76, 8, 271, 21};
 constexpr QRect kTargetField{76, 40, 271, 21};
 constexpr QRect kBackButton{286, 67, 60, 25};
-// Below the fields, left of the button.
-constexpr QPoint kChartBoxAt{76, 71};
+// In the button's row, in line with the labels.
+constexpr QPoint kChartBoxAt{kSourceLabelAt.x(), kBackButton.y() + 4};
 
 // A label as wide as its text: the design widths cut the texts off in the
 // fonts that stand in for "MS Sans Serif".

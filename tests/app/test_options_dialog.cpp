@@ -119,12 +119,21 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.lbl1->pos(), QPoint(12, 12));
       QCOMPARE(dialog.lbl2->text(), QString("Datenziel"));
       QCOMPARE(dialog.lbl2->pos(), QPoint(12, 44));
-      // Below the fields and left of the button, as wide as its caption.
+      // In the button's row, in line with the labels, as wide as its
+      // caption.
       QCOMPARE(dialog.chkDiagramm->text(), QString("Dia&gramm einfügen"));
-      QCOMPARE(dialog.chkDiagramm->pos(), QPoint(76, 71));
-      QVERIFY(dialog.chkDiagramm->geometry().right() < dialog.btnBack->x());
+      QCOMPARE(dialog.chkDiagramm->x(), dialog.lbl1->x());
+      QCOMPARE(dialog.chkDiagramm->y(), dialog.btnBack->y() + 4);
       QVERIFY(dialog.chkDiagramm->width() >= dialog.chkDiagramm->sizeHint().width());
-      QVERIFY(dialog.chkDiagramm->geometry().bottom() < dialog.height());
+      // Every control inside the dialog, none over another.
+      const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      for (QWidget* control : controls) {
+        QVERIFY2(dialog.rect().contains(control->geometry()), qPrintable(control->objectName()));
+        for (QWidget* other : controls) {
+          QVERIFY2(control == other || !control->geometry().intersects(other->geometry()),
+                   qPrintable(control->objectName() + " over " + other->objectName()));
+        }
+      }
       for (app::TDirectoryEdit* field : {dialog.edDatenQuelle, dialog.edDatenZiel}) {
         QVERIFY(FolderButton(field) != nullptr);
         QVERIFY(!FolderButton(field)->icon().isNull());
