@@ -1,6 +1,7 @@
 #include "app/Optionen.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -18,13 +19,18 @@ namespace {
 constexpr int kLeft = 595;
 constexpr int kTop = 281;
 constexpr int kClientWidth = 349;
-constexpr int kClientHeight = 97;
+constexpr int kClientHeight = 129;
 constexpr QPoint kSourceLabelAt{12, 12};
 constexpr QPoint kTargetLabelAt{12, 44};
+constexpr QPoint kFormatLabelAt{12, 76};
 constexpr int kLabelHeight = 13;
 constexpr QRect kSourceField{76, 8, 271, 21};
 constexpr QRect kTargetField{76, 40, 271, 21};
-constexpr QRect kBackButton{286, 67, 60, 25};
+constexpr QRect kFormatBox{76, 72, 271, 21};
+constexpr QRect kBackButton{286, 99, 60, 25};
+
+// The format box's items, in the order of conversion::WorkbookFormat.
+constexpr const char* kFormatItems[] = {"Excel 97 (.xls)", "Excel-Arbeitsmappe (.xlsx)"};
 // In the button's row, in line with the labels.
 constexpr QPoint kChartBoxAt{kSourceLabelAt.x(), kBackButton.y() + 4};
 
@@ -77,25 +83,38 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   edDatenQuelle->setObjectName("edDatenQuelle");
   edDatenQuelle->setGeometry(kSourceField);
 
+  // Alt+F, a key no other control of the dialog has, goes to the box.
+  lbl3 = CreateLabel(this, "lbl3", "Datei&format", kFormatLabelAt);
+  cbDateiformat = new QComboBox(this);
+  cbDateiformat->setObjectName("cbDateiformat");
+  cbDateiformat->setGeometry(kFormatBox);
+  for (const char* item : kFormatItems) cbDateiformat->addItem(QString::fromUtf8(item));
+  lbl3->setBuddy(cbDateiformat);
+
   chkDiagramm = new QCheckBox(QString::fromUtf8("Dia&gramm einfügen"), this);
   chkDiagramm->setObjectName("chkDiagramm");
   chkDiagramm->move(kChartBoxAt);
   chkDiagramm->resize(chkDiagramm->sizeHint());
 
-  // The button first, so it has the focus when the dialog first opens.
+  // The button first, so it has the focus when the dialog first opens; the
+  // format and the chart after the directories.
   setTabOrder(btnBack, edDatenZiel);
   setTabOrder(edDatenZiel, edDatenQuelle);
-  setTabOrder(edDatenQuelle, chkDiagramm);
+  setTabOrder(edDatenQuelle, cbDateiformat);
+  setTabOrder(cbDateiformat, chkDiagramm);
 }
 
 Settings TfrmOptionen::Edit(const Settings& settings) {
   edDatenQuelle->SetInitialDir(settings.source_dir);
   edDatenZiel->SetInitialDir(settings.target_dir);
+  cbDateiformat->setCurrentIndex(settings.workbook_format == conversion::WorkbookFormat::Xlsx);
   chkDiagramm->setChecked(settings.chart);
-  exec();  // however it was closed, the texts count
+  exec();  // however it was closed, the texts, the format and the check box count
   Settings edited = settings;
   edited.source_dir = TakeDirectory(*edDatenQuelle, settings.source_dir);
   edited.target_dir = TakeDirectory(*edDatenZiel, settings.target_dir);
+  edited.workbook_format = cbDateiformat->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
+                                                              : conversion::WorkbookFormat::Xls;
   edited.chart = chkDiagramm->isChecked();
   return edited;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // TfrmOptionen, the options dialog in which the user edits the source and
-// target directories and whether an .xlsx workbook gets a chart. The main
-// window creates it hidden at start and shows it modally from its
-// "Optionen" button through Edit. The dialog has no Cancel; however it is
-// closed, what its controls show is what counts.
+// target directories, chooses the workbook format and whether an .xlsx
+// workbook gets a chart. The main window creates it hidden at start and
+// shows it modally from its "Optionen" button through Edit. The dialog has
+// no Cancel; however it is closed, what its controls show is what counts.
 
 #include <QDialog>
 #include <string>
@@ -11,6 +11,7 @@
 #include "app/Settings.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -30,7 +31,8 @@ class TfrmOptionen : public QDialog {
 
   // Shows the dialog modally with `settings` and returns them as the user
   // left them: each directory field starts from its setting (its
-  // InitialDir) and gives its text when the dialog closes, the check box
+  // InitialDir) and gives its text when the dialog closes; the format box
+  // starts from the workbook format and gives the one chosen, the check box
   // "Diagramm einfügen" starts ticked when the chart is on and gives its
   // state.
   Settings Edit(const Settings& settings);
@@ -41,6 +43,10 @@ class TfrmOptionen : public QDialog {
   QLabel* lbl2 = nullptr;
   TDirectoryEdit* edDatenZiel = nullptr;
   TDirectoryEdit* edDatenQuelle = nullptr;
+  // The third row: the workbook format, "Excel 97 (.xls)" (item 0) or
+  // "Excel-Arbeitsmappe (.xlsx)" (item 1), with Alt+F.
+  QLabel* lbl3 = nullptr;
+  QComboBox* cbDateiformat = nullptr;
   // "Diagramm einfügen": a chart sheet of the series in an .xlsx workbook.
   QCheckBox* chkDiagramm = nullptr;
 

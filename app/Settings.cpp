@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/ascii.h"
 #include "platform/ini_profile.h"
 #include "platform/path.h"
 
@@ -16,6 +17,9 @@ constexpr const char* kSection = "Allgemein";
 constexpr const char* kSourceDirKey = "DatenQuelle";
 constexpr const char* kSourceDirLookup = "Datenquelle";
 constexpr const char* kTargetDirKey = "DatenZiel";
+constexpr const char* kFormatKey = "Dateiformat";
+constexpr const char* kXls = "xls";
+constexpr const char* kXlsx = "xlsx";
 constexpr const char* kChartKey = "Diagramm";
 // What a lookup answers for a missing key: no value holds a line end.
 constexpr const char* kMissing = "\n";
@@ -49,6 +53,9 @@ Settings Settings::Load(const std::string& program_file) {
   Settings settings;
   settings.source_dir = ReadText(file, kSourceDirLookup, program_folder);
   settings.target_dir = ReadText(file, kTargetDirKey, program_folder);
+  settings.workbook_format = platform::AsciiLowerCase(ReadText(file, kFormatKey, kXls)) == kXlsx
+                                 ? conversion::WorkbookFormat::Xlsx
+                                 : conversion::WorkbookFormat::Xls;
   settings.chart = ReadText(file, kChartKey, "0") == "1";
   return settings;
 }
@@ -57,6 +64,7 @@ void Settings::Save(const std::string& program_file) const {
   const std::string file = SettingsFile(program_file);
   WriteText(file, kSourceDirKey, source_dir);
   WriteText(file, kTargetDirKey, target_dir);
+  WriteText(file, kFormatKey, workbook_format == conversion::WorkbookFormat::Xlsx ? kXlsx : kXls);
   if (chart || ReadText(file, kChartKey, kMissing) != kMissing) {
     WriteText(file, kChartKey, chart ? "1" : "0");
   }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "conversion/run_options.h"
+
 namespace app {
 
 struct Settings {
@@ -13,6 +15,9 @@ struct Settings {
   std::string source_dir;
   // "DatenZiel": where workbooks are saved.
   std::string target_dir;
+  // "Dateiformat": the workbooks' format, "xls" or "xlsx" in any letter
+  // case; a missing, empty or other value is "xls". Written in lower case.
+  conversion::WorkbookFormat workbook_format = conversion::WorkbookFormat::Xls;
   // "Diagramm": "1" gives an .xlsx workbook a chart sheet of the series;
   // "0", and anything else, none. Written only when it is on or the file
   // holds the key, so that a file without it stays as it was.

@@ -438,12 +438,6 @@ void TfrmZarnKonv::ShowMessage(const std::string& text) {
 
 // ---- the settings file ----
 
-conversion::RunOptions TfrmZarnKonv::Options() const {
-  conversion::RunOptions options;
-  options.chart = settings_.chart;
-  return options;
-}
-
 void TfrmZarnKonv::LoadSettings() { settings_ = Settings::Load(start_.program_file); }
 
 void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }

@@ -64,8 +64,14 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void ShowMessage(const std::string& text) override;
   std::string SourceFile() const override { return FSourceFile; }
   std::string TargetDir() const override { return settings_.target_dir; }
-  // The options of the run that starts now, from the settings.
-  conversion::RunOptions Options() const override;
+  // The options of the run that starts now, from the settings as the
+  // options dialog left them.
+  conversion::RunOptions Options() const override {
+    conversion::RunOptions options;
+    options.format = settings_.workbook_format;
+    options.chart = settings_.chart;
+    return options;
+  }
 
   // Replaces the target directory setting; a run under way saves into the
   // new one.

@@ -1,10 +1,12 @@
 // The options dialog: its look, what each way of closing takes from the
 // fields, the open-file dialog's initial directory following the source
 // directory, the folder button's rules with scripted and with the real
-// chooser, and the dialog used during a run.
+// chooser, the dialog used during a run, and the workbook format's box: its
+// access key, the setting and the runs it counts for.
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -57,7 +59,7 @@ std::string SavedSettings(WindowUnderTest& under_test) {
 }
 
 std::string Settings(const std::string& source, const std::string& target) {
-  return "[Allgemein]\nDatenQuelle=" + source + "\nDatenZiel=" + target + "\n";
+  return "[Allgemein]\nDatenQuelle=" + source + "\nDatenZiel=" + target + "\nDateiformat=xls\n";
 }
 
 std::string OpenDialogInitialDir(WindowUnderTest& under_test) {
@@ -87,6 +89,18 @@ QToolButton* FolderButton(app::TDirectoryEdit* field) { return field->findChild<
 
 Q_DECLARE_METATYPE(Closing)
 
+namespace {
+
+// One row for each way of closing, in the column "closing".
+void AddClosingRows() {
+  QTest::addColumn<Closing>("closing");
+  QTest::newRow("Zurück") << Closing::Zurueck;
+  QTest::newRow("Alt+Z") << Closing::AccessKey;
+  QTest::newRow("the close box") << Closing::CloseBox;
+}
+
+}  // namespace
+
 class OptionsDialogTest : public QObject {
   Q_OBJECT
 
@@ -98,18 +112,18 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.objectName(), QString("frmOptionen"));
       QCOMPARE(dialog.windowTitle(), QString("Optionen"));
       QCOMPARE(dialog.pos(), QPoint(595, 281));
-      // A fixed frame: the client area 349 by 97, a close box, no
+      // A fixed frame: the client area 349 by 129, a close box, no
       // minimize or maximize box.
-      QCOMPARE(dialog.size(), QSize(349, 97));
+      QCOMPARE(dialog.size(), QSize(349, 129));
       QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
       QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
       QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
 
       QCOMPARE(dialog.edDatenQuelle->geometry(), QRect(76, 8, 271, 21));
       QCOMPARE(dialog.edDatenZiel->geometry(), QRect(76, 40, 271, 21));
-      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 67, 60, 25));
+      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 99, 60, 25));
       QCOMPARE(dialog.btnBack->text(), QString("&Zurück"));
-      for (QLabel* label : {dialog.lbl1, dialog.lbl2}) {
+      for (QLabel* label : {dialog.lbl1, dialog.lbl2, dialog.lbl3}) {
         // As wide as its text, which the design width cuts off.
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         QCOMPARE(label->height(), 13);
@@ -125,12 +139,20 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.chkDiagramm->x(), dialog.lbl1->x());
       QCOMPARE(dialog.chkDiagramm->y(), dialog.btnBack->y() + 4);
       QVERIFY(dialog.chkDiagramm->width() >= dialog.chkDiagramm->sizeHint().width());
-      // Every control inside the dialog, none over another.
+      // Every control inside the dialog, none over another; a label counts
+      // as far as its text reaches.
+      const auto drawn = [](QWidget* control) {
+        auto* label = qobject_cast<QLabel*>(control);
+        if (label == nullptr) return control->geometry();
+        const QString text = QString(label->text()).remove('&');
+        return QRect(label->pos(),
+                     QSize(label->fontMetrics().horizontalAdvance(text), label->height()));
+      };
       const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
       for (QWidget* control : controls) {
         QVERIFY2(dialog.rect().contains(control->geometry()), qPrintable(control->objectName()));
         for (QWidget* other : controls) {
-          QVERIFY2(control == other || !control->geometry().intersects(other->geometry()),
+          QVERIFY2(control == other || !drawn(control).intersects(drawn(other)),
                    qPrintable(control->objectName() + " over " + other->objectName()));
         }
       }
@@ -140,7 +162,8 @@ class OptionsDialogTest : public QObject {
       }
 
       // Neither a default nor a cancel button; the button has the focus,
-      // then Tab goes to the target and on to the source field.
+      // then Tab goes to the target and on to the source field and the
+      // format box.
       QVERIFY(!dialog.btnBack->isDefault());
       QVERIFY(!dialog.btnBack->autoDefault());
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
@@ -148,6 +171,8 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), dialog.edDatenZiel);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.edDatenQuelle);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.cbDateiformat);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.chkDiagramm);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -222,12 +247,7 @@ class OptionsDialogTest : public QObject {
     QCOMPARE(under_test.window().TargetDir(), std::string("/getippt"));
   }
 
-  void theDialogOpensWithTheSettingsAndClosingUnchangedChangesNothing_data() {
-    QTest::addColumn<Closing>("closing");
-    QTest::newRow("Zurück") << Closing::Zurueck;
-    QTest::newRow("Alt+Z") << Closing::AccessKey;
-    QTest::newRow("the close box") << Closing::CloseBox;
-  }
+  void theDialogOpensWithTheSettingsAndClosingUnchangedChangesNothing_data() { AddClosingRows(); }
   void theDialogOpensWithTheSettingsAndClosingUnchangedChangesNothing() {
     QFETCH(Closing, closing);
     WindowUnderTest under_test;
@@ -470,6 +490,80 @@ class OptionsDialogTest : public QObject {
     QVERIFY(opened);
     QVERIFY(std::filesystem::exists(other.File("messung.xls")));
     QVERIFY(!std::filesystem::exists(under_test.target_dir.File("messung.xls")));
+  }
+
+  // ---- The workbook format ----
+
+  void theFormatBoxIsTheThirdRowWithItsOwnAccessKey() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.lbl3->text(), QString("Datei&format"));
+      QCOMPARE(dialog.lbl3->pos(), QPoint(12, 76));
+      QCOMPARE(dialog.lbl3->buddy(), dialog.cbDateiformat);
+      QCOMPARE(dialog.cbDateiformat->geometry(), QRect(76, 72, 271, 21));
+      QCOMPARE(dialog.cbDateiformat->count(), 2);
+      QCOMPARE(dialog.cbDateiformat->itemText(0), QString("Excel 97 (.xls)"));
+      QCOMPARE(dialog.cbDateiformat->itemText(1), QString("Excel-Arbeitsmappe (.xlsx)"));
+      QCOMPARE(dialog.cbDateiformat->currentIndex(), 0);
+      // Alt+F, used by no other control of the dialog, goes to the box.
+      const QList<QWidget*> others = {dialog.btnBack, dialog.lbl1, dialog.lbl2, dialog.edDatenZiel,
+                                      dialog.edDatenQuelle};
+      for (QWidget* other : others) {
+        const auto* label = qobject_cast<QLabel*>(other);
+        const auto* button = qobject_cast<QPushButton*>(other);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        QVERIFY2(!text.contains("&f", Qt::CaseInsensitive), qPrintable(text));
+      }
+      QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), dialog.cbDateiformat);
+      dialog.close();
+    });
+  }
+
+  void theFormatChosenIsTheSettingAndTheNextRunsFormat_data() { AddClosingRows(); }
+  void theFormatChosenIsTheSettingAndTheNextRunsFormat() {
+    QFETCH(Closing, closing);
+    const TempDir input;
+    WindowUnderTest under_test({CopyExample(input, "beispiel.csv", "beispiel.csv")});
+    under_test.window().show();
+    UseOptions(under_test, [closing](app::TfrmOptionen& dialog) {
+      dialog.cbDateiformat->setCurrentIndex(1);
+      CloseBy(dialog, closing);
+    });
+    QVERIFY(under_test.window().Options().format == conversion::WorkbookFormat::Xlsx);
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(under_test.target_dir.File("beispiel.xlsx")));
+    QVERIFY(under_test.Log().contains("xlsx-Datei gespeichert."));
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.cbDateiformat->currentIndex(), 1);
+      dialog.close();
+    });
+    QVERIFY(SavedSettings(under_test).ends_with("\nDateiformat=xlsx\n"));
+  }
+
+  void aFormatSwitchedDuringARunCountsFromTheNextRun() {
+    const TempDir input;
+    WindowUnderTest under_test({CopyExample(input, "messung.csv", "messung.csv")});
+    under_test.window().show();
+    bool opened = false;
+    DuringRun during(under_test, [&] {
+      if (opened) return;
+      opened = true;
+      UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
+        dialog.cbDateiformat->setCurrentIndex(1);
+        dialog.close();
+      });
+    });
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QVERIFY(opened);
+    QVERIFY(std::filesystem::exists(under_test.target_dir.File("messung.xls")));
+    QVERIFY(!std::filesystem::exists(under_test.target_dir.File("messung.xlsx")));
+    QVERIFY(under_test.Log().contains("xls-Datei gespeichert."));
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(under_test.target_dir.File("messung.xlsx")));
   }
 };
 

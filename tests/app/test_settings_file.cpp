@@ -1,6 +1,7 @@
-// The settings file beside the program: the two directories read when the
-// window is first shown and written when it closes, the defaults, what the
-// file's other content keeps, and a file that cannot be written.
+// The settings file beside the program: the two directories and the
+// workbook format read when the window is first shown and written when it
+// closes, the defaults, what the file's other content keeps, and a file that
+// cannot be written.
 
 #include <QTest>
 #include <filesystem>
@@ -54,8 +55,9 @@ class SettingsFileTest : public QObject {
     under_test.window().close();
 
     QVERIFY(!under_test.window().isVisible());
-    QCOMPARE(ReadFileBytes(SettingsFile(under_test)),
-             "[Allgemein]\nDatenQuelle=" + folder + "\nDatenZiel=" + folder + "\n");
+    QCOMPARE(
+        ReadFileBytes(SettingsFile(under_test)),
+        "[Allgemein]\nDatenQuelle=" + folder + "\nDatenZiel=" + folder + "\nDateiformat=xls\n");
   }
 
   void theFileIsReadAsWritten_data() {
@@ -108,25 +110,26 @@ class SettingsFileTest : public QObject {
     QCOMPARE(under_test.window().TargetDir(), expected(target_dir));
   }
 
-  void aSaveChangesOnlyTheTwoValues_data() {
+  void aSaveChangesOnlyTheSettingsValues_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");  // "*" stands for the program folder
 
-    QTest::newRow("a key in other case replaced in place, the other added after it")
+    QTest::newRow("a key in other case replaced in place, the others added after it")
         << "[allgemein]\ndatenziel=/alt\n"
-        << "[allgemein]\ndatenziel=/neu\nDatenQuelle=*\n";
+        << "[allgemein]\ndatenziel=/neu\nDatenQuelle=*\nDateiformat=xls\n";
     QTest::newRow("other sections, keys, comments and line ends stay byte for byte")
         << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
            "Datenquelle = \"/q\"\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/alt\r\n; Ende\r\n"
            "\r\n[Zuletzt]\r\nDatei=a.csv"
         << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
-           "Datenquelle =/q\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/neu\r\n; Ende\r\n"
+           "Datenquelle =/q\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/neu\r\nDateiformat=xls\r\n"
+           "; Ende\r\n"
            "\r\n[Zuletzt]\r\nDatei=a.csv";
     QTest::newRow("a missing section added at the end")
         << "[Andere]\nx=1"
-        << "[Andere]\nx=1\n[Allgemein]\nDatenQuelle=*\nDatenZiel=/neu\n";
+        << "[Andere]\nx=1\n[Allgemein]\nDatenQuelle=*\nDatenZiel=/neu\nDateiformat=xls\n";
   }
-  void aSaveChangesOnlyTheTwoValues() {
+  void aSaveChangesOnlyTheSettingsValues() {
     QFETCH(QString, before);
     QFETCH(QString, after);
     WindowUnderTest under_test;
@@ -172,7 +175,56 @@ class SettingsFileTest : public QObject {
     QCOMPARE(under_test.window().Options().chart, chart);
 
     under_test.window().close();
-    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved));
+    // The workbook format is written after the others, at the section's end.
+    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved) + "Dateiformat=xls\n");
+  }
+
+  // The workbook format: read in any letter case, anything else is xls;
+  // written back after the directories, in lower case.
+  void theWorkbookFormat_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("Dateiformat=XLSX") << "[Allgemein]\nDateiformat=XLSX\n"
+                                      << true
+                                      << "[Allgemein]\nDateiformat=xlsx\nDatenQuelle=*\n"
+                                         "DatenZiel=*\n";
+    QTest::newRow("Dateiformat=xls") << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
+                                     << false
+                                     << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
+                                        "DatenQuelle=*\n";
+    QTest::newRow("an empty value") << "[Allgemein]\nDateiformat=\n"
+                                    << false
+                                    << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
+                                       "DatenZiel=*\n";
+    QTest::newRow("an unknown value") << "[Allgemein]\nDateiformat=ods\n"
+                                      << false
+                                      << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
+                                         "DatenZiel=*\n";
+    QTest::newRow("blanks and quotes around the value")
+        << "[Allgemein]\nDATEIFORMAT = \"Xlsx\" \n"
+        << true << "[Allgemein]\nDATEIFORMAT =xlsx\nDatenQuelle=*\nDatenZiel=*\n";
+    QTest::newRow("missing: added at the end of its section")
+        << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n[Andere]\nDateiformat=xlsx\n"
+        << false
+        << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\n[Andere]\n"
+           "Dateiformat=xlsx\n";
+  }
+  void theWorkbookFormat() {
+    QFETCH(QString, file);
+    QFETCH(bool, xlsx);
+    QFETCH(QString, saved);
+    WindowUnderTest under_test;
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", file.toStdString());
+    under_test.window().show();
+    QCOMPARE(under_test.window().Options().format == conversion::WorkbookFormat::Xlsx, xlsx);
+
+    under_test.window().close();
+
+    QString expected = saved;
+    expected.replace("*", QString::fromStdString(ProgramFolder(under_test)));
+    QCOMPARE(QString::fromStdString(ReadFileBytes(SettingsFile(under_test))), expected);
   }
 
   void aLongValueIsCutTo2047CharactersAndSavedSo() {

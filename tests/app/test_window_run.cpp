@@ -125,9 +125,10 @@ class WindowRunTest : public QObject {
     const qint64 elapsed_ms = clock.elapsed();
 
     // 14017 lines, 1400 offers; the zero timer fires at each pass that
-    // processes messages.
+    // processes messages: the first at once, then one a millisecond at most,
+    // and the one that the run's end may make up.
     QVERIFY(during.passes() >= 1);
-    QVERIFY2(during.passes() <= elapsed_ms + 1,
+    QVERIFY2(during.passes() <= elapsed_ms + 2,
              qPrintable(QString("%1 passes in %2 ms").arg(during.passes()).arg(elapsed_ms)));
   }
 
@@ -340,16 +341,43 @@ class WindowRunTest : public QObject {
              qPrintable(QString("%1 changes in %2 ms").arg(status_changes.size()).arg(elapsed_ms)));
   }
 
-  // The chart setting reaches the run: an Excel 97 workbook has no chart,
-  // and the log says so right before "fertig.".
+  // The chart setting reaches the run: an .xlsx workbook gets its chart
+  // sheet, an Excel 97 workbook has none, and the log says so right before
+  // "fertig.".
+  void theChartSettingReachesTheRun_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("chart");
+    QTest::newRow(".xls") << "[Allgemein]\nDiagramm=1\n"
+                          << "beispiel.xls"
+                          << QStringList({"", "Start ...", "xls-Datei gespeichert.",
+                                          "Hinweis: ein Diagramm gibt es nur in "
+                                          ".xlsx-Arbeitsmappen.",
+                                          "fertig."})
+                          << false;
+    QTest::newRow(".xlsx") << "[Allgemein]\nDiagramm=1\nDateiformat=xlsx\n"
+                           << "beispiel.xlsx"
+                           << QStringList({"", "Start ...", "xlsx-Datei gespeichert.", "fertig."})
+                           << true;
+    QTest::newRow(".xlsx without chart")
+        << "[Allgemein]\nDateiformat=xlsx\n"
+        << "beispiel.xlsx" << QStringList({"", "Start ...", "xlsx-Datei gespeichert.", "fertig."})
+        << false;
+  }
   void theChartSettingReachesTheRun() {
+    QFETCH(QString, settings);
+    QFETCH(QString, workbook);
+    QFETCH(QStringList, log);
+    QFETCH(bool, chart);
     WindowUnderTest under_test({CopyExample(*input_, "beispiel.csv", "beispiel.csv")});
-    under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\nDiagramm=1\n");
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", settings.toStdString());
     under_test.window().show();
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
-    QCOMPARE(under_test.Log().mid(6),
-             QStringList({"", "Start ...", "xls-Datei gespeichert.",
-                          "Hinweis: ein Diagramm gibt es nur in .xlsx-Arbeitsmappen.", "fertig."}));
+    QCOMPARE(under_test.Log().mid(6), log);
+    const std::string bytes =
+        tabwerk::test::ReadFileBytes(under_test.target_dir.File(workbook.toStdString()));
+    QCOMPARE(bytes.find("xl/charts/chart1.xml") != std::string::npos, chart);
   }
 
   void aTargetDirectoryChangedDuringTheRunIsTheOneSavedInto() {

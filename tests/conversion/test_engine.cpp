@@ -464,6 +464,19 @@ TEST_P(FormatTest, PreambleLongerThanTheSheetIsAReadError) {
   EXPECT_EQ(out.Listing(), "");
 }
 
+// A cell holds 32,767 characters in both formats: a longer preamble line
+// is a read error.
+TEST_P(FormatTest, PreambleLineOfTheLongestTextAndOneMore) {
+  const auto input = [](std::size_t length) {
+    return CrLf({std::string(length, 'x'), "Quelle: x.trep", "Kanal", "1,12/03/10,10:30:00,1"});
+  };
+  Run(input(32767));
+  ExpectSaved();
+  Run(input(32768));
+  EXPECT_EQ(host.boxes, Log{kReadErrorBox});
+  EXPECT_EQ(out.Listing(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, FormatTest, ::testing::Values(kXls, kXlsx), kCaseName);
 
 // The .xlsx sheet's last row: 1,048,571 time points of one series fill it,
@@ -475,6 +488,16 @@ TEST_F(EngineTest, XlsxSheetFullAtItsLastRow) {
   EXPECT_EQ(host.log, (Log{"", "Start ...", kXlsxFull, "xlsx-Datei wegen Fehler nicht gespeichert.",
                            "fertig."}));
   EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
+}
+
+// A full Excel 97 sheet has no room for the row of a further series' header.
+TEST_F(EngineTest, SeriesHeaderBelowAFullSheetFindsItFull) {
+  Input(tabwerk::test::LoggerExport(1, 65531) + "\r\nKanal 2:Messung\r\n1,01/03/10,0:0:0,1\r\n");
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", kXlsFull, "xls-Datei wegen Fehler nicht gespeichert.",
+                           "fertig."}));
+  EXPECT_EQ(host.boxes, Log{kSeriesErrorBox});
+  EXPECT_EQ(engine.state().FSeriesNo, 3);  // the run stopped in series 2
 }
 
 // The options count from the next run: a format switched while a run is

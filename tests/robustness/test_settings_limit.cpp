@@ -69,7 +69,8 @@ class SettingsLimitTest : public QObject {
 
     under_test.window().close();
     QVERIFY(!under_test.window().isVisible());
-    QCOMPARE(ReadFileBytes(file), std::string("[Allgemein]\nDatenQuelle=/q\nDatenZiel=/neu\n"));
+    QCOMPARE(ReadFileBytes(file),
+             std::string("[Allgemein]\nDatenQuelle=/q\nDatenZiel=/neu\nDateiformat=xls\n"));
   }
 };
 

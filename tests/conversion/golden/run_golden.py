@@ -30,6 +30,7 @@ import csv
 import datetime
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -88,6 +89,18 @@ def read_cell(book, sheet, row, col):
     return ("other", repr(cell.value))
 
 
+# openpyxl hands back the format's _xHHHH_ escapes of the characters XML
+# cannot carry as they stand (it undoes only _x005F_, the escaped
+# underscore): a text with such characters is expected with those escapes.
+NOT_IN_XML = re.compile("[\x00-\x08\x0b\x0c\x0e-\x1f\ufffe\uffff]")
+
+
+def as_openpyxl_reads(want):
+    if want is None or want[0] != "text":
+        return want
+    return ("text", NOT_IN_XML.sub(lambda match: "_x%04X_" % ord(match.group()), want[1]))
+
+
 def read_xlsx_cell(cell):
     value = cell.value
     if value is None:
@@ -120,7 +133,7 @@ def check_xlsx_sheet(expected, path, problems):
                 continue
             key = (cell.row, cell.column)
             seen.add(key)
-            want = expected["cells"].get(key)
+            want = as_openpyxl_reads(expected["cells"].get(key))
             if actual != want:
                 problems.append(f"{path.name} ({key[0]}, {key[1]}): {actual}, expected {want}")
             if actual[0] == "date" and expected["format"] is not None:
