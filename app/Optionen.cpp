@@ -19,7 +19,7 @@ namespace {
 constexpr int kLeft = 595;
 constexpr int kTop = 281;
 constexpr int kClientWidth = 349;
-constexpr int kClientHeight = 129;
+constexpr int kClientHeight = 153;
 constexpr QPoint kSourceLabelAt{12, 12};
 constexpr QPoint kTargetLabelAt{12, 44};
 constexpr QPoint kFormatLabelAt{12, 76};
@@ -27,9 +27,10 @@ constexpr int kLabelHeight = 13;
 constexpr QRect kSourceField{76, 8, 271, 21};
 constexpr QRect kTargetField{76, 40, 271, 21};
 constexpr QRect kFormatBox{76, 72, 271, 21};
-constexpr QRect kBackButton{286, 99, 60, 25};
-// The check box: left of the button, in line with the labels.
+// The check boxes in line with the labels, the chart's in the button's row.
 constexpr QRect kDecimalsBox{12, 103, 265, 17};
+constexpr QRect kChartBox{12, 127, 265, 17};
+constexpr QRect kBackButton{286, 123, 60, 25};
 
 // The format box's items, in the order of conversion::WorkbookFormat.
 constexpr const char* kFormatItems[] = {"Excel 97 (.xls)", "Excel-Arbeitsmappe (.xlsx)"};
@@ -91,17 +92,22 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   for (const char* item : kFormatItems) cbDateiformat->addItem(QString::fromUtf8(item));
   lbl3->setBuddy(cbDateiformat);
 
-  // Its own access key, N: no other control of the dialog has it.
+  // Each check box with its own access key, N and G: no other control of
+  // the dialog has them.
   chkNachkommastellen = new QCheckBox("Messwerte mit &Nachkommastellen", this);
   chkNachkommastellen->setObjectName("chkNachkommastellen");
   chkNachkommastellen->setGeometry(kDecimalsBox);
+  chkDiagramm = new QCheckBox(QString::fromUtf8("Dia&gramm einfügen"), this);
+  chkDiagramm->setObjectName("chkDiagramm");
+  chkDiagramm->setGeometry(kChartBox);
 
   // The button first, so it has the focus when the dialog first opens; the
-  // format and the check box after the directories.
+  // format and the check boxes after the directories.
   setTabOrder(btnBack, edDatenZiel);
   setTabOrder(edDatenZiel, edDatenQuelle);
   setTabOrder(edDatenQuelle, cbDateiformat);
   setTabOrder(cbDateiformat, chkNachkommastellen);
+  setTabOrder(chkNachkommastellen, chkDiagramm);
 }
 
 Settings TfrmOptionen::Edit(const Settings& settings) {
@@ -109,13 +115,15 @@ Settings TfrmOptionen::Edit(const Settings& settings) {
   edDatenZiel->SetInitialDir(settings.target_dir);
   cbDateiformat->setCurrentIndex(settings.workbook_format == conversion::WorkbookFormat::Xlsx);
   chkNachkommastellen->setChecked(settings.decimals);
-  exec();  // however it was closed, the texts, the format chosen and the check box count
+  chkDiagramm->setChecked(settings.chart);
+  exec();  // however it was closed, the texts, the format chosen and the check boxes count
   Settings edited = settings;
   edited.source_dir = TakeDirectory(*edDatenQuelle, settings.source_dir);
   edited.target_dir = TakeDirectory(*edDatenZiel, settings.target_dir);
   edited.workbook_format = cbDateiformat->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
                                                               : conversion::WorkbookFormat::Xls;
   edited.decimals = chkNachkommastellen->isChecked();
+  edited.chart = chkDiagramm->isChecked();
   return edited;
 }
 

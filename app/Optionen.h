@@ -1,10 +1,10 @@
 #pragma once
 // TfrmOptionen, the options dialog in which the user edits the source and
-// target directories, chooses the workbook format and whether readings keep
-// their decimals. The main window creates it hidden at start and shows it
-// modally from its "Optionen" button through Edit. The dialog has no
-// Cancel; however it is closed, the fields' texts, the format chosen and
-// the check box's state are what counts.
+// target directories, chooses the workbook format, whether readings keep
+// their decimals and whether an .xlsx workbook gets a chart. The main
+// window creates it hidden at start and shows it modally from its
+// "Optionen" button through Edit. The dialog has no Cancel; however it is
+// closed, what its controls show is what counts.
 
 #include <QDialog>
 #include <string>
@@ -33,7 +33,7 @@ class TfrmOptionen : public QDialog {
   // Shows the dialog modally with `settings` and returns them as the user
   // left them: each directory field starts from its setting (its
   // InitialDir) and gives its text when the dialog closes; the format box
-  // starts from the workbook format and gives the one chosen, the check
+  // starts from the workbook format and gives the one chosen, each check
   // box starts from its setting and gives its state.
   Settings Edit(const Settings& settings);
 
@@ -49,6 +49,9 @@ class TfrmOptionen : public QDialog {
   QComboBox* cbDateiformat = nullptr;
   // Whether readings keep their decimals, with Alt+N.
   QCheckBox* chkNachkommastellen = nullptr;
+  // "Diagramm einfügen": a chart sheet of the series in an .xlsx workbook,
+  // with Alt+G.
+  QCheckBox* chkDiagramm = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

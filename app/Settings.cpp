@@ -21,6 +21,7 @@ constexpr const char* kFormatKey = "Dateiformat";
 constexpr const char* kXls = "xls";
 constexpr const char* kXlsx = "xlsx";
 constexpr const char* kDecimalsKey = "Nachkommastellen";
+constexpr const char* kChartKey = "Diagramm";
 constexpr const char* kOn = "1";
 constexpr const char* kOff = "0";
 constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
@@ -57,6 +58,7 @@ Settings Settings::Load(const std::string& program_file) {
                                  ? conversion::WorkbookFormat::Xlsx
                                  : conversion::WorkbookFormat::Xls;
   settings.decimals = ReadText(file, kDecimalsKey, kOff) == kOn;
+  settings.chart = ReadText(file, kChartKey, kOff) == kOn;
   return settings;
 }
 
@@ -66,6 +68,7 @@ void Settings::Save(const std::string& program_file) const {
   WriteText(file, kTargetDirKey, target_dir);
   WriteText(file, kFormatKey, workbook_format == conversion::WorkbookFormat::Xlsx ? kXlsx : kXls);
   WriteText(file, kDecimalsKey, decimals ? kOn : kOff);
+  WriteText(file, kChartKey, chart ? kOn : kOff);
 }
 
 }  // namespace app

@@ -21,6 +21,9 @@ struct Settings {
   // "Nachkommastellen": readings keep their decimals; "1" is on, a missing
   // key, an empty value and anything else off.
   bool decimals = false;
+  // "Diagramm": "1" gives an .xlsx workbook a chart sheet of the series; a
+  // missing key, an empty value and anything else none.
+  bool chart = false;
 
   // Reads every setting from the settings file beside `program_file`. A
   // missing file, section or key gives the setting's default (for the
@@ -30,9 +33,8 @@ struct Settings {
   // Writes every setting, in the order of the members above, into the
   // settings file beside `program_file`, which is created when missing;
   // its other lines stay as they are. The settings after the two
-  // directories are written when they are not at their default or the file
-  // holds their key already: a user who never changed them keeps the file
-  // as it was. The first write the system refuses ends it with
+  // directories are always written. The first
+  // write the system refuses ends it with
   // std::runtime_error "nach <file> kann nicht geschrieben werden", and the
   // later settings are not written.
   void Save(const std::string& program_file) const;

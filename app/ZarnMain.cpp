@@ -446,6 +446,7 @@ conversion::RunOptions TfrmZarnKonv::Options() const {
   conversion::RunOptions options;
   options.format = settings_.workbook_format;
   options.decimals = settings_.decimals;
+  options.chart = settings_.chart;
   return options;
 }
 

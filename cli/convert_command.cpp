@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kProgram = "tabwerk-convert";
 
 constexpr const char* kUsage =
-    "Aufruf: tabwerk-convert [-f xls|xlsx] [-d] [-o VERZEICHNIS] [--] DATEI...\n";
+    "Aufruf: tabwerk-convert [-f xls|xlsx] [-d] [--chart] [-o VERZEICHNIS] [--] DATEI...\n";
 
 constexpr const char* kHelp =
     "Wandelt Logger-Exporte (CSV) in Excel-Arbeitsmappen um: alle Messreihen einer Datei\n"
@@ -30,6 +30,8 @@ constexpr const char* kHelp =
     "                       bis 1.048.576 Zeilen und 16.384 Spalten)\n"
     "  -d, --decimals       Messwerte mit Nachkommastellen (Vorgabe: nur der ganzzahlige\n"
     "                       Teil)\n"
+    "      --chart          jeder .xlsx-Arbeitsmappe ein Diagrammblatt der Messreihen\n"
+    "                       hinzufügen\n"
     "  -o VERZEICHNIS       Zielverzeichnis der Arbeitsmappen (Vorgabe: aktuelles\n"
     "                       Verzeichnis)\n"
     "  -h, --help           diese Hilfe anzeigen und beenden\n"
@@ -132,6 +134,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       options.version = true;
     } else if (argument == "-d" || argument == "--decimals") {
       options.run.decimals = true;
+    } else if (argument == "--chart") {
+      options.run.chart = true;
     } else if (argument.starts_with("-f") || argument == "--format" ||
                argument.starts_with("--format=")) {
       const bool separate = argument == "-f" || argument == "--format";

@@ -1,5 +1,6 @@
 #include "conversion/engine.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "conversion/input_format.h"
@@ -36,6 +37,10 @@ constexpr const char* kLogXlsxDiscarded = "xlsx-Datei wegen Fehler nicht gespeic
 constexpr const char* kLogXlsxSheetFull =
     "Das Arbeitsblatt ist voll: eine .xlsx-Arbeitsmappe fasst 1.048.576 Zeilen und 16.384 "
     "Spalten.";
+constexpr const char* kLogChartCut = "Hinweis: das Diagramm zeigt die ersten 255 Messreihen.";
+constexpr const char* kLogChartXlsxOnly =
+    "Hinweis: ein Diagramm gibt es nur in .xlsx-Arbeitsmappen.";
+constexpr std::u16string_view kChartSheetName = u"Diagramm";
 constexpr const char* kStatusLine = ",  Zeile ";
 constexpr std::u16string_view kTimeAxisTitle = u"Zeitpunkt";
 constexpr const char* kDateFormat = "TT.MM.JJJJ HH:MM:SS";
@@ -104,6 +109,8 @@ void ConversionEngine::RunConversion() {
   options_ = host_.Options();
   reading_form_ = options_.decimals ? ReadingForm::Decimals : ReadingForm::Integer;
   sheet_full_ = false;
+  series_read_ = 0;
+  chart_cut_ = false;
   last_run_saved_ = false;
   host_.AddLogLine("");
   host_.AddLogLine(kLogStart);
@@ -139,6 +146,10 @@ void ConversionEngine::RunConversion() {
   host_.SetStatusText("");
   CloseWorkbook();
   if (FDateFallback) host_.AddLogLine(kLogDateHint);
+  if (options_.chart && last_run_saved_) {
+    if (options_.format != WorkbookFormat::Xlsx) host_.AddLogLine(kLogChartXlsxOnly);
+    if (chart_cut_) host_.AddLogLine(kLogChartCut);
+  }
   host_.AddLogLine(kLogDone);
 }
 
@@ -201,7 +212,9 @@ void ConversionEngine::CloseWorkbook() {
     arguments.filename = platform::JoinWithSeparator(host_.TargetDir(), name);
     arguments.file_format = texts.file_format;
     try {
-      XlsApp->application().ActiveWorkbook().SaveAs(arguments, FLcid);
+      spreadsheet::Workbook& book = XlsApp->application().ActiveWorkbook();
+      if (options_.chart && options_.format == WorkbookFormat::Xlsx) AddChart(book);
+      book.SaveAs(arguments, FLcid);
       host_.AddLogLine(texts.saved);
       last_run_saved_ = true;
     } catch (...) {
@@ -209,6 +222,34 @@ void ConversionEngine::CloseWorkbook() {
     }
   }
   XlsApp->Disconnect();
+}
+
+void ConversionEngine::AddChart(spreadsheet::Workbook& book) {
+  // The time axis runs from the first data row down to its last time point;
+  // an axis without any time point gives the chart the first data row.
+  const auto sheet_rows = static_cast<std::int32_t>(FSheet->grid().limits().rows);
+  std::int32_t last_row = FFirstDataRow;
+  while (last_row < sheet_rows && ReadAxisCell(last_row + 1).holds_number) ++last_row;
+  const std::int32_t title_row = FFirstDataRow - kTitleRowAbove;
+  const auto range = [this](std::int32_t first_row, std::int32_t last, std::int32_t column) {
+    return spreadsheet::Range(*FSheet, static_cast<std::uint32_t>(first_row),
+                              static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(last),
+                              static_cast<std::uint32_t>(column));
+  };
+
+  spreadsheet::ChartSheetDescription chart;
+  chart.name = kChartSheetName;
+  // No number format given: the x axis takes the time points' own.
+  const auto shown = static_cast<std::int32_t>(
+      std::min<std::size_t>(static_cast<std::size_t>(series_read_), spreadsheet::kMaxChartSeries));
+  chart_cut_ = series_read_ > shown;
+  for (std::int32_t s = 0; s < shown; ++s) {
+    const std::int32_t column = kFirstSeriesColumn + s;
+    chart.series.push_back({range(title_row, title_row, column),
+                            range(FFirstDataRow, last_row, kTimeColumn),
+                            range(FFirstDataRow, last_row, column)});
+  }
+  book.AddChartSheet(chart, FLcid);
 }
 
 // ---- the preamble ----
@@ -344,6 +385,7 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
   ++FRow;
   const std::int32_t title_row = FFirstDataRow - kTitleRowAbove;
   const std::int32_t info_row = FFirstDataRow - kInfoRowAbove;
+  series_read_ = FSeriesNo;
   if (FSeriesNo == 1) Cell(title_row, kTimeColumn).SetValue(kTimeAxisTitle);
   const std::u16string name = platform::Windows1252ToUtf16(fields.name);
   Cell(title_row, SeriesColumn()).SetValue(name);

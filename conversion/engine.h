@@ -78,6 +78,8 @@ class ConversionEngine : private ConversionState {
   void ProcessDataLine(std::string_view line);
   void PlaceTimestamp(double t);
   void InsertSheetRow(std::int32_t row);
+  // Adds the chart sheet of the run's series to the run's workbook.
+  void AddChart(spreadsheet::Workbook& book);
 
   // Always inlined, as the cell operations they call: they run for every
   // reading.
@@ -100,12 +102,14 @@ class ConversionEngine : private ConversionState {
   ReadingForm reading_form_ = ReadingForm::Integer;
 
   bool last_run_saved_ = false;
-  RunOptions options_;         // asked of the host when the run starts
-  bool sheet_full_ = false;    // a series found no room left on the sheet
-  std::string status_prefix_;  // "<file name>,  Zeile " of the current run
-  std::string status_text_;    // reused for every progress update
-  std::string source_file_;    // the input of the current run
-  std::string unquoted_;       // a line with its double quotes removed
+  RunOptions options_;            // asked of the host when the run starts
+  bool sheet_full_ = false;       // a series found no room left on the sheet
+  std::int32_t series_read_ = 0;  // the series whose header the run has read
+  bool chart_cut_ = false;        // the chart shows only the first of the series
+  std::string status_prefix_;     // "<file name>,  Zeile " of the current run
+  std::string status_text_;       // reused for every progress update
+  std::string source_file_;       // the input of the current run
+  std::string unquoted_;          // a line with its double quotes removed
   TimePointMaker time_points_;
 };
 

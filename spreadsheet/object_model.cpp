@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/utf8.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/cells/workbook_content.h"
@@ -159,6 +160,7 @@ void Workbook::SaveAs(const SaveAsArguments& arguments, Lcid /*lcid*/) {
     content.sheets.push_back({sheet->name(), &sheet->grid()});
   }
   if (arguments.file_format == kXlOpenXMLWorkbook) {
+    content.chart_sheets = ChartSheets();
     SaveXlsxFile(content, arguments.filename);
   } else {
     SaveXlsFile(content, arguments.filename);
@@ -167,6 +169,77 @@ void Workbook::SaveAs(const SaveAsArguments& arguments, Lcid /*lcid*/) {
 }
 
 void Workbook::SetSaved(bool saved, Lcid /*lcid*/) { saved_ = saved; }
+
+namespace {
+
+CellArea AreaOf(const Range& range) {
+  return {0, range.row() - 1, range.column() - 1, range.last_row() - 1, range.last_column() - 1};
+}
+
+}  // namespace
+
+void Workbook::AddChartSheet(const ChartSheetDescription& description, Lcid /*lcid*/) {
+  const auto in_use = [&](const std::u16string& name) {
+    for (const auto& sheet : sheets_) {
+      if (sheet->name() == name) return true;
+    }
+    for (const Chart& chart : charts_) {
+      if (chart.content.name == name) return true;
+    }
+    return false;
+  };
+  if (in_use(description.name)) {
+    throw Error("Der Name \"" + platform::Utf16ToUtf8(description.name) +
+                "\" wird bereits verwendet.");
+  }
+  if (description.series.size() > kMaxChartSeries) {
+    throw Error("Ein Diagramm fasst höchstens 255 Datenreihen.");
+  }
+  Chart chart;
+  chart.content.name = description.name;
+  for (const ChartSeriesSource& series : description.series) {
+    const Worksheet* sheet = &series.name.sheet();
+    const bool mine = std::any_of(sheets_.begin(), sheets_.end(),
+                                  [&](const auto& candidate) { return candidate.get() == sheet; });
+    if (&series.x_values.sheet() != sheet || &series.y_values.sheet() != sheet || !mine) {
+      throw Error("Die Bereiche einer Datenreihe liegen nicht auf einem Blatt dieser Mappe.");
+    }
+    chart.content.series.push_back(
+        {AreaOf(series.name), AreaOf(series.x_values), AreaOf(series.y_values)});
+    chart.series_sheets.push_back(sheet);
+  }
+  if (!description.x_axis_number_format.empty()) {
+    const std::optional<std::string> stored =
+        TryTranslateNumberFormat(description.x_axis_number_format, language_);
+    if (!stored) throw Error(kNumberFormatRefused);
+    chart.content.x_axis_number_format = *stored;
+  } else if (!description.series.empty()) {
+    const Range& first = description.series.front().x_values;
+    const Cell* cell = first.sheet().grid().Find(first.row() - 1, first.column() - 1);
+    if (cell != nullptr) chart.content.x_axis_number_format = number_formats_[cell->format()];
+  }
+  charts_.push_back(std::move(chart));
+}
+
+std::vector<ChartSheetContent> Workbook::ChartSheets() const {
+  std::vector<ChartSheetContent> contents;
+  for (const Chart& chart : charts_) {
+    ChartSheetContent content = chart.content;
+    for (std::size_t i = 0; i < content.series.size(); ++i) {
+      const auto found = std::find_if(sheets_.begin(), sheets_.end(), [&](const auto& sheet) {
+        return sheet.get() == chart.series_sheets[i];
+      });
+      if (found == sheets_.end()) {
+        throw Error("Ein Diagramm verweist auf ein gelöschtes Tabellenblatt.");
+      }
+      const auto index = static_cast<std::size_t>(found - sheets_.begin());
+      ChartSeriesContent& series = content.series[i];
+      series.name.sheet = series.x_values.sheet = series.y_values.sheet = index;
+    }
+    contents.push_back(std::move(content));
+  }
+  return contents;
+}
 
 // ---- Application ----
 

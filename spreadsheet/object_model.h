@@ -16,6 +16,7 @@
 #include "platform/fail_points.h"
 #include "platform/locale.h"
 #include "spreadsheet/cells/cell_grid.h"
+#include "spreadsheet/cells/chart_content.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/number_format.h"
@@ -130,6 +131,9 @@ class Range {
 
   std::uint32_t row() const { return first_row_; }
   std::uint32_t column() const { return first_column_; }
+  std::uint32_t last_row() const { return last_row_; }
+  std::uint32_t last_column() const { return last_column_; }
+  const Worksheet& sheet() const { return *sheet_; }
 
  private:
   void RequireSingleCell(const char* operation) const {
@@ -177,6 +181,22 @@ struct SaveAsArguments {
   int file_format = kXlWorkbookNormal;
 };
 
+// One series of a chart: three ranges of one worksheet of the workbook.
+struct ChartSeriesSource {
+  Range name;      // one cell
+  Range x_values;  // one column
+  Range y_values;  // one column, the rows of x_values
+};
+
+// A chart sheet to add: a scatter chart with straight lines and a legend.
+struct ChartSheetDescription {
+  std::u16string name;
+  std::vector<ChartSeriesSource> series;  // at most kMaxChartSeries
+  // The x axis' number format, a code in the application's language; when
+  // empty, the number format of the first series' first x value.
+  std::string x_axis_number_format;
+};
+
 class Workbook {
  public:
   // A workbook of three sheets of `limits`' rows and columns.
@@ -195,6 +215,17 @@ class Workbook {
   void SetSaved(bool saved, Lcid lcid);
   bool saved() const { return saved_; }
 
+  // Adds a chart sheet after the last sheet; it refers to the cells and
+  // holds no copy of them. Only the .xlsx format saves chart sheets. Raises
+  // Error for a name already in use, more than kMaxChartSeries series, a
+  // series whose ranges are not of one of this workbook's sheets, or a
+  // number format that is refused.
+  void AddChartSheet(const ChartSheetDescription& description, Lcid lcid);
+  int ChartsCount() const { return static_cast<int>(charts_.size()); }
+  // The chart sheets as the writer gets them, their areas on the sheets'
+  // present positions.
+  std::vector<ChartSheetContent> ChartSheets() const;
+
  private:
   friend class Worksheet;
   friend class Range;
@@ -206,6 +237,12 @@ class Workbook {
   std::size_t active_ = 0;
   bool saved_ = false;
   std::vector<std::string> number_formats_{"General"};
+  // Each chart with the worksheet of each of its series.
+  struct Chart {
+    ChartSheetContent content;
+    std::vector<const Worksheet*> series_sheets;
+  };
+  std::vector<Chart> charts_;
   // By the code as given; nothing for a refused code.
   std::unordered_map<std::string, std::optional<FormatId>> format_ids_;
 };

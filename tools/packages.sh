@@ -29,8 +29,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev
 # sanitizer runtimes.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
-# What ./test needs to read the .xlsx workbooks back: openpyxl (Debian's Python).
-XLSX_TEST_PACKAGES=(python3-openpyxl)
+# What ./test needs to read the .xlsx workbooks back: openpyxl (Debian's Python),
+# and poppler-utils for the text of LibreOffice's PDF of a chart sheet.
+XLSX_TEST_PACKAGES=(python3-openpyxl poppler-utils)
 
 # What the benchmarks need beyond a build: libxlsxwriter, the yardstick the
 # .xlsx writer is measured against (bench/bench_xlsx_writer.cpp); never

@@ -7,6 +7,7 @@
 #include "platform/utf8.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
+#include "spreadsheet/xlsx/chart_sheet_parts.h"
 #include "spreadsheet/xlsx/package_parts.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
@@ -28,6 +29,19 @@ bool SameSheetName(std::u16string_view a, std::u16string_view b) {
                     [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
+// Excel opens no workbook whose sheet name is empty, too long, holds one of
+// : \ / ? * [ ] or repeats an earlier sheet's name (in any letter case).
+void CheckSheetName(std::u16string_view name, std::vector<std::u16string_view>& earlier) {
+  const bool repeated = std::any_of(earlier.begin(), earlier.end(), [&](std::u16string_view other) {
+    return SameSheetName(other, name);
+  });
+  if (name.empty() || name.size() > kMaxSheetNameLength || repeated ||
+      name.find_first_of(u":\\/?*[]") != std::u16string::npos) {
+    throw Error("Ungültiger Name des Tabellenblatts: \"" + platform::Utf16ToUtf8(name) + "\"");
+  }
+  earlier.push_back(name);
+}
+
 }  // namespace
 
 XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
@@ -44,19 +58,11 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
 
   // Every text of every sheet once in the shared string table, in the order
   // of first appearance.
+  std::vector<std::u16string_view> names;
   std::unordered_map<std::u16string_view, std::uint32_t> string_ids;
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
     const SheetContent& content = book.sheets[i];
-    // Excel opens no workbook whose sheet name is empty, too long, holds one
-    // of : \ / ? * [ ] or repeats another sheet's name (in any letter case).
-    const bool repeated = std::any_of(
-        book.sheets.begin(), book.sheets.begin() + static_cast<std::ptrdiff_t>(i),
-        [&](const SheetContent& other) { return SameSheetName(other.name, content.name); });
-    if (content.name.empty() || content.name.size() > kMaxSheetNameLength || repeated ||
-        content.name.find_first_of(u":\\/?*[]") != std::u16string::npos) {
-      throw Error("Ungültiger Name des Tabellenblatts: \"" + platform::Utf16ToUtf8(content.name) +
-                  "\"");
-    }
+    CheckSheetName(content.name, names);
     const CellGrid& grid = *content.cells;
     for (std::size_t id = 0; id < grid.DateTimeCount(); ++id) {
       if (!std::isfinite(grid.DateTime(static_cast<DateTimeId>(id)))) {
@@ -80,6 +86,10 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
     sheets_.push_back(std::make_unique<SheetXml>(grid, format_count, std::move(indices),
                                                  i == book.active_sheet, options_.sheet));
   }
+  for (const ChartSheetContent& chart : book.chart_sheets) {
+    CheckSheetName(chart.name, names);
+    CheckChartSheet(chart, book);
+  }
 }
 
 void XlsxPackage::Write(ZipArchive& archive) const {
@@ -90,20 +100,25 @@ void XlsxPackage::Write(ZipArchive& archive) const {
       book_.number_formats ? *book_.number_formats : kGeneralOnly;
   std::vector<std::u16string_view> names;
   for (const SheetContent& sheet : book_.sheets) names.push_back(sheet.name);
+  const std::size_t chart_count = book_.chart_sheets.size();
+  for (const ChartSheetContent& chart : book_.chart_sheets) names.push_back(chart.name);
 
-  archive.AddEntry("[Content_Types].xml", ContentTypesXml(sheet_count, has_strings));
+  archive.AddEntry("[Content_Types].xml", ContentTypesXml(sheet_count, has_strings, chart_count));
   archive.AddEntry("_rels/.rels", RootRelationshipsXml());
   archive.AddEntry("docProps/core.xml",
                    CorePropertiesXml(options_.time != 0 ? options_.time : std::time(nullptr)));
   archive.AddEntry("xl/workbook.xml", WorkbookXml(names, book_.active_sheet));
   archive.AddEntry("xl/_rels/workbook.xml.rels",
-                   WorkbookRelationshipsXml(sheet_count, has_strings));
+                   WorkbookRelationshipsXml(sheet_count, has_strings, chart_count));
   archive.AddEntry("xl/styles.xml", StylesXml(formats));
   if (has_strings) archive.AddEntry("xl/sharedStrings.xml", SharedStringsXml(shared_strings_));
   for (std::size_t i = 0; i < sheet_count; ++i) {
     ZipArchive::Stream stream = archive.BeginEntry(SheetPartName(i));
     sheets_[i]->Write([&stream](std::string_view piece) { stream.Write(piece); });
     stream.Close();
+  }
+  for (std::size_t i = 0; i < chart_count; ++i) {
+    WriteChartSheetParts(archive, i, book_.chart_sheets[i], book_);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/package_parts.h"
 
+#include "spreadsheet/xlsx/chart_sheet_parts.h"
 #include "spreadsheet/xlsx/xml_text.h"
 
 namespace spreadsheet::xlsx {
@@ -55,7 +56,8 @@ std::string SheetPartName(std::size_t index) {
   return "xl/worksheets/sheet" + Number(index + 1) + ".xml";
 }
 
-std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings) {
+std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
+                            std::size_t chart_sheet_count) {
   std::string out(kDeclaration);
   out +=
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -65,6 +67,11 @@ std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings) {
   AppendOverride(out, "xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
   for (std::size_t i = 0; i < sheet_count; ++i) {
     AppendOverride(out, SheetPartName(i), "officedocument.spreadsheetml.worksheet+xml");
+  }
+  for (std::size_t i = 0; i < chart_sheet_count; ++i) {
+    AppendOverride(out, ChartSheetPartName(i), kChartSheetContentType);
+    AppendOverride(out, ChartDrawingPartName(i), kDrawingContentType);
+    AppendOverride(out, ChartPartName(i), kChartContentType);
   }
   AppendOverride(out, "xl/styles.xml", "officedocument.spreadsheetml.styles+xml");
   if (shared_strings) {
@@ -103,7 +110,8 @@ std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size
   return out;
 }
 
-std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_strings) {
+std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_strings,
+                                     std::size_t chart_sheet_count) {
   std::string out(kDeclaration);
   out += "<Relationships xmlns=\"";
   out += kPackageRelationships;
@@ -112,9 +120,14 @@ std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_string
     AppendRelationship(out, i + 1, kDocumentRelationships, "worksheet",
                        "worksheets/sheet" + Number(i + 1) + ".xml");
   }
-  AppendRelationship(out, sheet_count + 1, kDocumentRelationships, "styles", "styles.xml");
+  for (std::size_t i = 0; i < chart_sheet_count; ++i) {
+    AppendRelationship(out, sheet_count + i + 1, kDocumentRelationships, "chartsheet",
+                       "chartsheets/sheet" + Number(i + 1) + ".xml");
+  }
+  const std::size_t styles_id = sheet_count + chart_sheet_count + 1;
+  AppendRelationship(out, styles_id, kDocumentRelationships, "styles", "styles.xml");
   if (shared_strings) {
-    AppendRelationship(out, sheet_count + 2, kDocumentRelationships, "sharedStrings",
+    AppendRelationship(out, styles_id + 1, kDocumentRelationships, "sharedStrings",
                        "sharedStrings.xml");
   }
   out += "</Relationships>";

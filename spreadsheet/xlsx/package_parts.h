@@ -5,8 +5,9 @@
 // and the active one, the styles with the number formats, the shared
 // strings and the core properties. The worksheets are in sheet_xml.h.
 //
-// Relationship ids of the workbook: rId1 … rIdN for the N sheets, then the
-// styles and the shared strings.
+// Relationship ids of the workbook: rId1 … rIdN for the N sheets (the
+// worksheets, then the chart sheets), then the styles and the shared
+// strings.
 
 #include <cstdint>
 #include <ctime>
@@ -19,11 +20,14 @@ namespace spreadsheet::xlsx {
 // The part name of sheet `index` (0-based): "xl/worksheets/sheet1.xml" …
 std::string SheetPartName(std::size_t index);
 
-std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings);
+std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
+                            std::size_t chart_sheet_count = 0);
 std::string RootRelationshipsXml();
-// `names` in tab order; the sheet at `active` is the one shown.
+// `names` in tab order (the worksheets, then the chart sheets); the sheet at
+// `active` is the one shown.
 std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size_t active);
-std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_strings);
+std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_strings,
+                                     std::size_t chart_sheet_count = 0);
 // `number_formats` indexed by FormatId, entry 0 "General": cell format n
 // uses number format n, custom number format n gets the id 163 + n.
 std::string StylesXml(const std::vector<std::string>& number_formats);

@@ -10,7 +10,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
@@ -58,9 +60,9 @@ std::string SavedSettings(WindowUnderTest& under_test) {
 
 // The settings file as the window saves it, the format .xls.
 std::string Settings(const std::string& source, const std::string& target,
-                     const std::string& decimals = "0") {
+                     const std::string& decimals = "0", const std::string& chart = "0") {
   return "[Allgemein]\nDatenQuelle=" + source + "\nDatenZiel=" + target +
-         "\nDateiformat=xls\nNachkommastellen=" + decimals + "\n";
+         "\nDateiformat=xls\nNachkommastellen=" + decimals + "\nDiagramm=" + chart + "\n";
 }
 
 std::string OpenDialogInitialDir(WindowUnderTest& under_test) {
@@ -115,14 +117,14 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.pos(), QPoint(595, 281));
       // A fixed frame: the client area 349 by 129, a close box, no
       // minimize or maximize box.
-      QCOMPARE(dialog.size(), QSize(349, 129));
+      QCOMPARE(dialog.size(), QSize(349, 153));
       QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
       QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
       QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
 
       QCOMPARE(dialog.edDatenQuelle->geometry(), QRect(76, 8, 271, 21));
       QCOMPARE(dialog.edDatenZiel->geometry(), QRect(76, 40, 271, 21));
-      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 99, 60, 25));
+      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 123, 60, 25));
       QCOMPARE(dialog.btnBack->text(), QString("&Zurück"));
       for (QLabel* label : {dialog.lbl1, dialog.lbl2, dialog.lbl3}) {
         // As wide as its text, which the design width cuts off.
@@ -134,19 +136,42 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.lbl1->pos(), QPoint(12, 12));
       QCOMPARE(dialog.lbl2->text(), QString("Datenziel"));
       QCOMPARE(dialog.lbl2->pos(), QPoint(12, 44));
+      // In the button's row, in line with the labels, as wide as its
+      // caption.
+      QCOMPARE(dialog.chkDiagramm->text(), QString("Dia&gramm einfügen"));
+      QCOMPARE(dialog.chkDiagramm->x(), dialog.lbl1->x());
+      QCOMPARE(dialog.chkDiagramm->y(), dialog.btnBack->y() + 4);
+      QVERIFY(dialog.chkDiagramm->width() >= dialog.chkDiagramm->sizeHint().width());
+      // Every control inside the dialog, none over another; a label counts
+      // as far as its text reaches.
+      const auto drawn = [](QWidget* control) {
+        auto* label = qobject_cast<QLabel*>(control);
+        if (label == nullptr) return control->geometry();
+        const QString text = QString(label->text()).remove('&');
+        return QRect(label->pos(),
+                     QSize(label->fontMetrics().horizontalAdvance(text), label->height()));
+      };
+      const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      for (QWidget* control : controls) {
+        QVERIFY2(dialog.rect().contains(control->geometry()), qPrintable(control->objectName()));
+        for (QWidget* other : controls) {
+          QVERIFY2(control == other || !drawn(control).intersects(drawn(other)),
+                   qPrintable(control->objectName() + " over " + other->objectName()));
+        }
+      }
       for (app::TDirectoryEdit* field : {dialog.edDatenQuelle, dialog.edDatenZiel}) {
         QVERIFY(FolderButton(field) != nullptr);
         QVERIFY(!FolderButton(field)->icon().isNull());
       }
 
-      // The check box below the format row, in line with the labels, left
-      // of the button.
+      // The decimals' check box below the format row, in line with the
+      // labels, above the chart's.
       QCOMPARE(dialog.chkNachkommastellen->text(), QString("Messwerte mit &Nachkommastellen"));
       QCOMPARE(dialog.chkNachkommastellen->geometry(), QRect(12, 103, 265, 17));
       QVERIFY(dialog.chkNachkommastellen->width() >=
               dialog.chkNachkommastellen->sizeHint().width());
-      // Every access key of the dialog (buttons, the check box, the format
-      // box's label) is its control's own.
+      // Every access key of the dialog (the button, the check boxes, the
+      // format box's label) is its control's own.
       QStringList keys;
       const auto add_key = [&keys](const QString& text) {
         const qsizetype amp = text.indexOf('&');
@@ -156,11 +181,11 @@ class OptionsDialogTest : public QObject {
         add_key(button->text());
       for (const QLabel* label : dialog.findChildren<QLabel*>()) add_key(label->text());
       keys.sort();
-      QCOMPARE(keys, QStringList({"F", "N", "Z"}));
+      QCOMPARE(keys, QStringList({"F", "G", "N", "Z"}));
 
       // Neither a default nor a cancel button; the button has the focus,
       // then Tab goes to the target and on to the source field, the format
-      // box and the check box.
+      // box and the two check boxes.
       QVERIFY(!dialog.btnBack->isDefault());
       QVERIFY(!dialog.btnBack->autoDefault());
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
@@ -173,9 +198,63 @@ class OptionsDialogTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.chkNachkommastellen);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.chkDiagramm);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
       dialog.close();
     });
+  }
+
+  // Every control's access key is its own: Alt and the key reach that
+  // control and no other.
+  void noTwoControlsShareAnAccessKey() {
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QMap<QChar, QString> owners;
+      for (QWidget* control : dialog.findChildren<QWidget*>()) {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+        if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+        const qsizetype at = text.indexOf(QRegularExpression("&[^&]"));
+        if (at < 0) continue;
+        const QChar key = text.at(at + 1).toLower();
+        QVERIFY2(
+            !owners.contains(key),
+            qPrintable(QString("Alt+%1: \"%2\" and \"%3\"").arg(key, owners.value(key), text)));
+        owners.insert(key, text);
+      }
+      QCOMPARE(owners.value('g'), QString("Dia&gramm einfügen"));
+      QCOMPARE(owners.value('z'), QString("&Zurück"));
+      dialog.close();
+    });
+  }
+
+  // The check box shows the setting and gives its state however the dialog
+  // closes; Alt+G toggles it. The settings file holds it as 0 or 1.
+  void theChartCheckBoxEditsTheSetting_data() {
+    QTest::addColumn<Closing>("closing");
+    QTest::newRow("Zurück") << Closing::Zurueck;
+    QTest::newRow("the close box") << Closing::CloseBox;
+  }
+  void theChartCheckBoxEditsTheSetting() {
+    QFETCH(Closing, closing);
+    WindowUnderTest under_test;
+    ShowWithSettings(under_test);
+    QVERIFY(!under_test.window().Options().chart);
+    UseOptions(under_test, [closing](app::TfrmOptionen& dialog) {
+      QVERIFY(!dialog.chkDiagramm->isChecked());
+      QTest::keyClick(&dialog, Qt::Key_G, Qt::AltModifier);
+      // The access key clicks the box after a short animation.
+      QTRY_VERIFY(dialog.chkDiagramm->isChecked());
+      CloseBy(dialog, closing);
+    });
+    QVERIFY(under_test.window().Options().chart);
+    UseOptions(under_test, [](app::TfrmOptionen& dialog) {
+      QVERIFY(dialog.chkDiagramm->isChecked());
+      dialog.close();
+    });
+    QCOMPARE(SavedSettings(under_test), Settings("/quelle/", "/ziel/", "0", "1"));
   }
 
   void escapeAndEnterDoNotCloseTheDialog() {
@@ -537,7 +616,8 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.cbDateiformat->currentIndex(), 1);
       dialog.close();
     });
-    QVERIFY(SavedSettings(under_test).ends_with("\nDateiformat=xlsx\nNachkommastellen=0\n"));
+    QVERIFY(SavedSettings(under_test)
+                .ends_with("\nDateiformat=xlsx\nNachkommastellen=0\nDiagramm=0\n"));
   }
 
   void aFormatSwitchedDuringARunCountsFromTheNextRun() {

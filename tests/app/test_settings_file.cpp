@@ -57,7 +57,7 @@ class SettingsFileTest : public QObject {
     QVERIFY(!under_test.window().isVisible());
     QCOMPARE(ReadFileBytes(SettingsFile(under_test)),
              "[Allgemein]\nDatenQuelle=" + folder + "\nDatenZiel=" + folder +
-                 "\nDateiformat=xls\nNachkommastellen=0\n");
+                 "\nDateiformat=xls\nNachkommastellen=0\nDiagramm=0\n");
   }
 
   void theFileIsReadAsWritten_data() {
@@ -116,19 +116,20 @@ class SettingsFileTest : public QObject {
 
     QTest::newRow("a key in other case replaced in place, the others added after it")
         << "[allgemein]\ndatenziel=/alt\n"
-        << "[allgemein]\ndatenziel=/neu\nDatenQuelle=*\nDateiformat=xls\nNachkommastellen=0\n";
+        << "[allgemein]\ndatenziel=/neu\nDatenQuelle=*\nDateiformat=xls\nNachkommastellen=0\n"
+           "Diagramm=0\n";
     QTest::newRow("other sections, keys, comments and line ends stay byte for byte")
         << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
            "Datenquelle = \"/q\"\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/alt\r\n; Ende\r\n"
            "\r\n[Zuletzt]\r\nDatei=a.csv"
         << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
            "Datenquelle =/q\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/neu\r\nDateiformat=xls\r\n"
-           "Nachkommastellen=0\r\n; Ende\r\n"
+           "Nachkommastellen=0\r\nDiagramm=0\r\n; Ende\r\n"
            "\r\n[Zuletzt]\r\nDatei=a.csv";
     QTest::newRow("a missing section added at the end")
         << "[Andere]\nx=1"
         << "[Andere]\nx=1\n[Allgemein]\nDatenQuelle=*\nDatenZiel=/neu\nDateiformat=xls\n"
-           "Nachkommastellen=0\n";
+           "Nachkommastellen=0\nDiagramm=0\n";
   }
   void aSaveChangesOnlyTheSettingsValues() {
     QFETCH(QString, before);
@@ -180,12 +181,12 @@ class SettingsFileTest : public QObject {
     QCOMPARE(under_test.window().Options().decimals, decimals);
 
     under_test.window().close();
-    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved));
+    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved) + "Diagramm=0\n");
   }
 
   // The workbook format: read in any letter case, anything else is xls;
-  // written back after the directories, in lower case, the decimals after
-  // it.
+  // written back after the directories, in lower case, the decimals and the
+  // chart after it.
   void theWorkbookFormat_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("xlsx");
@@ -194,27 +195,29 @@ class SettingsFileTest : public QObject {
     QTest::newRow("Dateiformat=XLSX") << "[Allgemein]\nDateiformat=XLSX\n"
                                       << true
                                       << "[Allgemein]\nDateiformat=xlsx\nDatenQuelle=*\n"
-                                         "DatenZiel=*\nNachkommastellen=0\n";
+                                         "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\n";
     QTest::newRow("Dateiformat=xls") << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
                                      << false
                                      << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
-                                        "DatenQuelle=*\nNachkommastellen=0\n";
+                                        "DatenQuelle=*\nNachkommastellen=0\nDiagramm=0\n";
     QTest::newRow("an empty value") << "[Allgemein]\nDateiformat=\n"
                                     << false
                                     << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
-                                       "DatenZiel=*\nNachkommastellen=0\n";
+                                       "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\n";
     QTest::newRow("an unknown value") << "[Allgemein]\nDateiformat=ods\n"
                                       << false
                                       << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
-                                         "DatenZiel=*\nNachkommastellen=0\n";
+                                         "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\n";
     QTest::newRow("blanks and quotes around the value")
         << "[Allgemein]\nDATEIFORMAT = \"Xlsx\" \n"
         << true
-        << "[Allgemein]\nDATEIFORMAT =xlsx\nDatenQuelle=*\nDatenZiel=*\nNachkommastellen=0\n";
+        << "[Allgemein]\nDATEIFORMAT "
+           "=xlsx\nDatenQuelle=*\nDatenZiel=*\nNachkommastellen=0\nDiagramm=0\n";
     QTest::newRow("missing: added at the end of its section")
         << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n[Andere]\nDateiformat=xlsx\n"
         << false
-        << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\nNachkommastellen=0\n"
+        << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/"
+           "z\nDateiformat=xls\nNachkommastellen=0\nDiagramm=0\n"
            "[Andere]\nDateiformat=xlsx\n";
   }
   void theWorkbookFormat() {
@@ -232,6 +235,41 @@ class SettingsFileTest : public QObject {
     expected.replace("*", QString::fromStdString(ProgramFolder(under_test)));
     QCOMPARE(QString::fromStdString(ReadFileBytes(SettingsFile(under_test))), expected);
   }
+
+  // "Diagramm" is on for "1" alone; always written back after the
+  // decimals, as 0 or 1.
+  void theChartSettingIsOnForOneAlone_data() {
+    QTest::addColumn<QString>("value");  // the line "Diagramm=<value>", none for "-"
+    QTest::addColumn<bool>("chart");
+    QTest::addColumn<QString>("saved");  // the line saved
+
+    QTest::newRow("no key: added at the end of its section") << "-" << false << "Diagramm=0";
+    QTest::newRow("1") << "1" << true << "Diagramm=1";
+    QTest::newRow("0") << "0" << false << "Diagramm=0";
+    QTest::newRow("1 in quotes with blanks") << " \"1\" " << true << "Diagramm=1";
+    QTest::newRow("empty") << "" << false << "Diagramm=0";
+    QTest::newRow("ja") << "ja" << false << "Diagramm=0";
+    QTest::newRow("2") << "2" << false << "Diagramm=0";
+    QTest::newRow("01") << "01" << false << "Diagramm=0";
+    QTest::newRow("1 and more") << "1 x" << false << "Diagramm=0";
+  }
+  void theChartSettingIsOnForOneAlone() {
+    QFETCH(QString, value);
+    QFETCH(bool, chart);
+    QFETCH(QString, saved);
+    WindowUnderTest under_test;
+    const std::string before =
+        "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\nNachkommastellen=0\n";
+    under_test.target_dir.Write(
+        "ZARN_Tabwerk.ini",
+        value == "-" ? before : before + "Diagramm=" + value.toStdString() + "\n");
+    under_test.window().show();
+    QCOMPARE(under_test.window().Options().chart, chart);
+
+    under_test.window().close();
+    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), before + saved.toStdString() + "\n");
+  }
+
   void aLongValueIsCutTo2047CharactersAndSavedSo() {
     WindowUnderTest under_test;
     const std::string long_dir = "/" + std::string(2999, 'v');

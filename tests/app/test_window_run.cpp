@@ -364,6 +364,45 @@ class WindowRunTest : public QObject {
     QCOMPARE(under_test.prompts.BoxCount(), saved ? 0 : 1);
   }
 
+  // The chart setting reaches the run: an .xlsx workbook gets its chart
+  // sheet, an Excel 97 workbook has none, and the log says so right before
+  // "fertig.".
+  void theChartSettingReachesTheRun_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("chart");
+    QTest::newRow(".xls") << "[Allgemein]\nDiagramm=1\n"
+                          << "beispiel.xls"
+                          << QStringList({"", "Start ...", "xls-Datei gespeichert.",
+                                          "Hinweis: ein Diagramm gibt es nur in "
+                                          ".xlsx-Arbeitsmappen.",
+                                          "fertig."})
+                          << false;
+    QTest::newRow(".xlsx") << "[Allgemein]\nDiagramm=1\nDateiformat=xlsx\n"
+                           << "beispiel.xlsx"
+                           << QStringList({"", "Start ...", "xlsx-Datei gespeichert.", "fertig."})
+                           << true;
+    QTest::newRow(".xlsx without chart")
+        << "[Allgemein]\nDateiformat=xlsx\n"
+        << "beispiel.xlsx" << QStringList({"", "Start ...", "xlsx-Datei gespeichert.", "fertig."})
+        << false;
+  }
+  void theChartSettingReachesTheRun() {
+    QFETCH(QString, settings);
+    QFETCH(QString, workbook);
+    QFETCH(QStringList, log);
+    QFETCH(bool, chart);
+    WindowUnderTest under_test({CopyExample(*input_, "beispiel.csv", "beispiel.csv")});
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", settings.toStdString());
+    under_test.window().show();
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+    QCOMPARE(under_test.Log().mid(6), log);
+    const std::string bytes =
+        tabwerk::test::ReadFileBytes(under_test.target_dir.File(workbook.toStdString()));
+    QCOMPARE(bytes.find("xl/charts/chart1.xml") != std::string::npos, chart);
+  }
+
   void aTargetDirectoryChangedDuringTheRunIsTheOneSavedInto() {
     WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")});
     under_test.window().show();

@@ -61,8 +61,8 @@ TEST(ConvertCommand, UsageErrorsExitWithTwo) {
     const Result result = Convert(arguments);
     EXPECT_EQ(result.status, kExitUsage);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(
-                  "Aufruf: tabwerk-convert [-f xls|xlsx] [-d] [-o VERZEICHNIS] [--] DATEI..."),
+    EXPECT_NE(result.err.find("Aufruf: tabwerk-convert [-f xls|xlsx] [-d] [--chart] [-o "
+                              "VERZEICHNIS] [--] DATEI..."),
               std::string::npos)
         << result.err;
   }
@@ -75,6 +75,7 @@ TEST(ConvertCommand, HelpAndVersion) {
   EXPECT_NE(help.out.find("Exit-Status"), std::string::npos);
   EXPECT_NE(help.out.find("-f, --format FORMAT"), std::string::npos);
   EXPECT_NE(help.out.find("-d, --decimals"), std::string::npos);
+  EXPECT_NE(help.out.find("--chart"), std::string::npos);
   const Result version = Convert({"--version"});
   EXPECT_EQ(version.out, "tabwerk-convert (ZARN_Tabwerk) 1.2.1.0\n");
 }

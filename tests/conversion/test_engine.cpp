@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "spreadsheet/cells/error.h"
+#include "structure_checks/zip_structure_check.h"
 #include "tests/conversion/recording_host.h"
 #include "tests/support/expect_throw_message.h"
 #include "tests/support/logger_export.h"
@@ -551,6 +552,198 @@ TEST_F(EngineTest, SheetFullLineNamesTheHostsFormatChoice) {
                  "Das Arbeitsblatt ist voll: Excel 97 fasst 65.536 Zeilen und 256 Spalten. "
                  "Größere Exporte als .xlsx speichern (--format xlsx).",
                  "xls-Datei wegen Fehler nicht gespeichert.", "fertig."}));
+}
+
+// ---- The chart ----
+
+const char* const kChartCut = "Hinweis: das Diagramm zeigt die ersten 255 Messreihen.";
+const char* const kChartXlsxOnly = "Hinweis: ein Diagramm gibt es nur in .xlsx-Arbeitsmappen.";
+const char* const kDateHint = "Hinweis: Formatierung der Datumsangaben prüfen !";
+
+// The chart part of the saved workbook, empty when it has none.
+std::string ChartPart(const std::filesystem::path& workbook) {
+  const tabwerk::zip_check::ZipReport report =
+      tabwerk::zip_check::CheckZipArchive(tabwerk::test::ReadFileBytes(workbook.string()));
+  EXPECT_TRUE(report.ok()) << report.Summary();
+  const auto* chart = report.Find("xl/charts/chart1.xml");
+  return chart ? chart->data : std::string();
+}
+
+std::size_t SeriesCount(const std::string& chart) {
+  std::size_t count = 0;
+  for (std::size_t at = chart.find("<c:ser>"); at != std::string::npos;
+       at = chart.find("<c:ser>", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// An export of `series` series with two time points each; the last series'
+// second line is invalid when `fail`.
+std::string ManySeries(int series, bool fail = false) {
+  std::vector<std::string> lines = {"Quelle: x.trep"};
+  for (int s = 1; s <= series; ++s) {
+    lines.push_back("Kanal " + std::to_string(s));
+    lines.push_back("1,12/03/10,10:30:00," + std::to_string(s));
+    lines.push_back(fail && s == series ? "2,12/03/10,xx,1" : "2,12/03/10,10:00:00,1");
+    lines.push_back(std::string());
+  }
+  return CrLf(lines);
+}
+
+// The series of the worked example as the chart refers to them: the title
+// row 8 above the first data row 9, the time axis B9:B11, the readings in C
+// and D over the same rows (D11 blank: Kanal 2 has no 10:00).
+TEST_F(EngineTest, ChartRefersToTheTitleRowAndTheTimeAxisOfTheSheet) {
+  host.options = {.format = WorkbookFormat::Xlsx, .chart = true};
+  Input(kWorkedExample);
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", "xlsx-Datei gespeichert.", "fertig."}));
+  const std::string chart = ChartPart(out.path() / "messung.xlsx");
+  EXPECT_EQ(SeriesCount(chart), 2u);
+  for (const char* reference :
+       {"<c:tx><c:strRef><c:f>&apos;Tabelle3&apos;!$C$8</c:f>",
+        "<c:xVal><c:numRef><c:f>&apos;Tabelle3&apos;!$B$9:$B$11</c:f>",
+        "<c:yVal><c:numRef><c:f>&apos;Tabelle3&apos;!$C$9:$C$11</c:f>",
+        "<c:tx><c:strRef><c:f>&apos;Tabelle3&apos;!$D$8</c:f>",
+        "<c:yVal><c:numRef><c:f>&apos;Tabelle3&apos;!$D$9:$D$11</c:f>",
+        "<c:numFmt formatCode=\"DD.MM.YYYY hh:mm:ss\" sourceLinked=\"0\"/>"}) {
+    EXPECT_NE(chart.find(reference), std::string::npos) << reference;
+  }
+}
+
+struct ChartCase {
+  const char* name;
+  WorkbookFormat format;
+  bool chart;
+  int series;
+  bool fail;                      // the last series has an invalid line
+  const char* lang;               // en_US: the date format's fallback and its hint
+  std::size_t in_chart;           // series in the chart part
+  std::vector<std::string> tail;  // the log after "Start ..."
+};
+
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.name; }
+
+class ChartTest : public EngineTest, public ::testing::WithParamInterface<ChartCase> {};
+
+TEST_P(ChartTest, HintsStandBeforeTheEndOfARunThatSaved) {
+  const ChartCase& c = GetParam();
+  const ScopedLang lang(c.lang);
+  host.options = {.format = c.format, .chart = c.chart};
+  Input(ManySeries(c.series, c.fail));
+  engine.RunConversion();
+  Log expected = {"", "Start ..."};
+  expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+  EXPECT_EQ(host.log, expected);
+  const std::filesystem::path xlsx = out.path() / "messung.xlsx";
+  if (std::filesystem::exists(xlsx)) {
+    EXPECT_EQ(SeriesCount(ChartPart(xlsx)), c.in_chart);
+  } else {
+    EXPECT_EQ(c.in_chart, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartTest,
+    ::testing::Values(ChartCase{"OneSeries",
+                                WorkbookFormat::Xlsx,
+                                true,
+                                1,
+                                false,
+                                "de_DE.UTF-8",
+                                1,
+                                {"xlsx-Datei gespeichert.", "fertig."}},
+                      ChartCase{"TwoHundredFiftyFive",
+                                WorkbookFormat::Xlsx,
+                                true,
+                                255,
+                                false,
+                                "de_DE.UTF-8",
+                                255,
+                                {"xlsx-Datei gespeichert.", "fertig."}},
+                      ChartCase{"TwoHundredFiftySix",
+                                WorkbookFormat::Xlsx,
+                                true,
+                                256,
+                                false,
+                                "de_DE.UTF-8",
+                                255,
+                                {"xlsx-Datei gespeichert.", kChartCut, "fertig."}},
+                      ChartCase{"CutAfterTheDateHint",
+                                WorkbookFormat::Xlsx,
+                                true,
+                                300,
+                                false,
+                                "en_US.UTF-8",
+                                255,
+                                {"xlsx-Datei gespeichert.", kDateHint, kChartCut, "fertig."}},
+                      ChartCase{"CutButDiscarded",
+                                WorkbookFormat::Xlsx,
+                                true,
+                                256,
+                                true,
+                                "de_DE.UTF-8",
+                                0,
+                                {"xlsx-Datei wegen Fehler nicht gespeichert.", "fertig."}},
+                      ChartCase{"ChartOff",
+                                WorkbookFormat::Xlsx,
+                                false,
+                                256,
+                                false,
+                                "de_DE.UTF-8",
+                                0,
+                                {"xlsx-Datei gespeichert.", "fertig."}},
+                      ChartCase{"Excel97",
+                                WorkbookFormat::Xls,
+                                true,
+                                3,
+                                false,
+                                "de_DE.UTF-8",
+                                0,
+                                {"xls-Datei gespeichert.", kChartXlsxOnly, "fertig."}},
+                      ChartCase{"Excel97AfterTheDateHint",
+                                WorkbookFormat::Xls,
+                                true,
+                                256 - 2,
+                                false,
+                                "en_US.UTF-8",
+                                0,
+                                {"xls-Datei gespeichert.", kDateHint, kChartXlsxOnly, "fertig."}},
+                      ChartCase{"Excel97Discarded",
+                                WorkbookFormat::Xls,
+                                true,
+                                2,
+                                true,
+                                "de_DE.UTF-8",
+                                0,
+                                {"xls-Datei wegen Fehler nicht gespeichert.", "fertig."}}),
+    kCaseName);
+
+// A save that fails leaves the hints out.
+TEST_F(EngineTest, ChartHintsOnlyInARunThatSaved) {
+  host.target_dir = in.Write("kein-verzeichnis", "");  // a file, not a folder
+  host.options = {.format = WorkbookFormat::Xls, .chart = true};
+  Input(ManySeries(3));
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", "xls-Datei nicht gespeichert.", "fertig."}));
+
+  host.log.clear();
+  host.options = {.format = WorkbookFormat::Xlsx, .chart = true};
+  Input(ManySeries(256));
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", "xlsx-Datei nicht gespeichert.", "fertig."}));
+}
+
+// Each run asks for the chart anew; a run without it writes no chart sheet.
+TEST_F(EngineTest, ChartCountsFromTheNextRun) {
+  Input(kWorkedExample);
+  host.options = {.format = WorkbookFormat::Xlsx, .chart = true};
+  host.on_process_messages = [this] { host.options.chart = false; };
+  engine.RunConversion();
+  EXPECT_EQ(SeriesCount(ChartPart(out.path() / "messung.xlsx")), 2u);
+  engine.RunConversion();
+  EXPECT_EQ(ChartPart(out.path() / "messung.xlsx"), "");
 }
 
 }  // namespace

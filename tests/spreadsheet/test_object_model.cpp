@@ -725,5 +725,102 @@ TEST(SaveAsExcel97, RefusesAWorkbookMadeForLargerSheets) {
   EXPECT_FALSE(book.saved());
 }
 
+// ---- Chart sheets ----
+
+// Series s of a measurement sheet: its name in row 3, its readings in rows 4
+// to 9 of column s + 2, the time axis in column 2.
+ChartSeriesSource SheetSeries(Worksheet& sheet, std::uint32_t s) {
+  return {Range(sheet, 3, s + 2, 3, s + 2), Range(sheet, 4, 2, 9, 2),
+          Range(sheet, 4, s + 2, 9, s + 2)};
+}
+
+// The areas are 0-based and name the sheet by its place at the time of the
+// save: Tabelle2 is the first sheet once Tabelle1 is gone.
+TEST_F(SheetTest, ChartSheetRefersToItsSheetWhereverItStands) {
+  book.ActiveSheet(kGerman).Delete(kGerman);
+  Worksheet& second = book.ActiveSheet(kGerman);
+  ASSERT_EQ(platform::Utf16ToUtf8(second.name()), "Tabelle2");
+  ChartSheetDescription chart{u"Diagramm", {SheetSeries(second, 1), SheetSeries(second, 2)}, ""};
+  book.AddChartSheet(chart, kGerman);
+  EXPECT_EQ(book.ChartsCount(), 1);
+  EXPECT_EQ(book.SheetsCount(), 2);
+  std::vector<ChartSheetContent> charts = book.ChartSheets();
+  ASSERT_EQ(charts.size(), 1u);
+  ASSERT_EQ(charts[0].series.size(), 2u);
+  EXPECT_EQ(charts[0].series[1].name, (CellArea{0, 2, 3, 2, 3}));
+  EXPECT_EQ(charts[0].series[1].x_values, (CellArea{0, 3, 1, 8, 1}));
+  EXPECT_EQ(charts[0].series[1].y_values, (CellArea{0, 3, 3, 8, 3}));
+
+  book.ActiveSheet(kGerman).Delete(kGerman);  // the chart's own sheet goes
+  EXPECT_THROW_MESSAGE(book.ChartSheets(), Error,
+                       "Ein Diagramm verweist auf ein gelöschtes Tabellenblatt.");
+}
+
+// The x axis takes a code in the application's language, or without one the
+// number format of the first x value.
+TEST_F(SheetTest, ChartAxisFormatIsGivenOrTakenFromTheFirstTimePoint) {
+  At(4, 2).SetValue(DateTime{45000.5});
+  At(4, 2).SetNumberFormat("TT.MM.JJJJ hh:mm:ss");
+  book.AddChartSheet({u"Diagramm", {SheetSeries(sheet, 1)}, ""}, kGerman);
+  book.AddChartSheet({u"Zweites", {SheetSeries(sheet, 1)}, "TT.MM.JJ"}, kGerman);
+  book.AddChartSheet({u"Drittes", {}, ""}, kGerman);
+  const std::vector<ChartSheetContent> charts = book.ChartSheets();
+  ASSERT_EQ(charts.size(), 3u);
+  EXPECT_EQ(charts[0].x_axis_number_format, "DD.MM.YYYY hh:mm:ss");
+  EXPECT_EQ(charts[1].x_axis_number_format, "DD.MM.YY");
+  EXPECT_EQ(charts[2].x_axis_number_format, "General");
+}
+
+TEST_F(SheetTest, ChartSheetsTheWorkbookRefuses) {
+  Workbook& other = app.AddWorkbook(kGerman);
+  Worksheet& foreign = other.ActiveSheet(kGerman);
+  book.ActiveSheet(kGerman).Delete(kGerman);
+  Worksheet& neighbour = book.ActiveSheet(kGerman);
+  book.AddChartSheet({u"Diagramm", {}, ""}, kGerman);
+  struct Case {
+    const char* what;
+    ChartSheetDescription chart;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"name of a worksheet",
+       {u"Tabelle2", {}, ""},
+       "Der Name \"Tabelle2\" wird bereits verwendet."},
+      {"name of a chart sheet",
+       {u"Diagramm", {}, ""},
+       "Der Name \"Diagramm\" wird bereits verwendet."},
+      {"256 series",
+       {u"Viele", std::vector<ChartSeriesSource>(256, SheetSeries(neighbour, 1)), ""},
+       "Ein Diagramm fasst höchstens 255 Datenreihen."},
+      {"another workbook's sheet",
+       {u"Fremd", {SheetSeries(foreign, 1)}, ""},
+       "Die Bereiche einer Datenreihe liegen nicht auf einem Blatt dieser Mappe."},
+      {"refused format", {u"Format", {}, "Q"}, kNumberFormatRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_THROW_MESSAGE(book.AddChartSheet(c.chart, kGerman), Error, c.message);
+  }
+  EXPECT_EQ(book.ChartsCount(), 1);
+}
+
+// Only the .xlsx file holds the chart sheet; the Excel 97 file keeps to the
+// worksheets.
+TEST(ChartSheetSave, OnlyTheXlsxFileHoldsIt) {
+  const TempDir dir;
+  for (const int format : {kXlOpenXMLWorkbook, kXlWorkbookNormal}) {
+    Application app(kGerman);
+    app.SetDefaultSaveFormat(format);
+    Workbook& book = app.AddWorkbook(kGerman);
+    Worksheet& sheet = book.ActiveSheet(kGerman);
+    sheet.Cells().Item(3, 3).SetValue(u"Kanal 1");
+    book.AddChartSheet({u"Diagramm", {SheetSeries(sheet, 1)}, ""}, kGerman);
+    const std::string file = dir.File(format == kXlWorkbookNormal ? "m.xls" : "m.xlsx");
+    book.SaveAs(SaveArguments(file, format), kGerman);
+    const bool has_chart = ReadFileBytes(file).find("xl/charts/chart1.xml") != std::string::npos;
+    EXPECT_EQ(has_chart, format == kXlOpenXMLWorkbook) << format;
+  }
+}
+
 }  // namespace
 }  // namespace spreadsheet

@@ -1,0 +1,136 @@
+#include "spreadsheet/xlsx/chart_sheet_parts.h"
+
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/xlsx/chart_xml.h"
+#include "spreadsheet/xlsx/zip_archive.h"
+
+namespace spreadsheet::xlsx {
+namespace {
+
+constexpr std::string_view kDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kRelationshipsOpen =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// A number format code holds at most 255 characters, on the axis as in a
+// cell.
+constexpr std::size_t kMaxFormatCodeLength = 255;
+
+// The chart's frame, in EMU (360000 to the centimetre): 24 cm by 17 cm, a
+// landscape page. The sheet's view zooms it to fit the window.
+constexpr std::string_view kFrameWidth = "8640000";
+constexpr std::string_view kFrameHeight = "6120000";
+
+std::string Number(std::size_t index) { return std::to_string(index + 1); }
+
+// A part's relationships: the one relationship rId1 of `type` to `target`.
+std::string OneRelationshipXml(std::string_view type, const std::string& target) {
+  std::string out(kDeclaration);
+  out += kRelationshipsOpen;
+  out += type;
+  out += "\" Target=\"" + target + "\"/></Relationships>";
+  return out;
+}
+
+std::string ChartSheetXml() {
+  std::string out(kDeclaration);
+  out +=
+      "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<sheetViews><sheetView zoomToFit=\"1\" workbookViewId=\"0\"/></sheetViews>"
+      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+      "footer=\"0.3\"/><pageSetup orientation=\"landscape\"/>"
+      "<drawing r:id=\"rId1\"/></chartsheet>";
+  return out;
+}
+
+// The frame of the chart with the relationship rId1, at the sheet's top
+// left corner.
+std::string ChartDrawingXml() {
+  std::string out(kDeclaration);
+  out +=
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"";
+  out += kFrameWidth;
+  out += "\" cy=\"";
+  out += kFrameHeight;
+  out +=
+      "\"/><xdr:graphicFrame macro=\"\">"
+      "<xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Diagramm 1\"/>"
+      "<xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>"
+      "</xdr:nvGraphicFramePr>"
+      "<xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>"
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+      "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+      "</xdr:absoluteAnchor></xdr:wsDr>";
+  return out;
+}
+
+void CheckArea(const CellArea& area, const WorkbookContent& book, const char* what) {
+  if (area.sheet >= book.sheets.size()) {
+    throw Error(std::string("Diagramm: ") + what + " auf keinem Tabellenblatt");
+  }
+  const SheetLimits limits = book.sheets[area.sheet].cells->limits();
+  if (area.first_row > area.last_row || area.first_column > area.last_column ||
+      area.last_row >= limits.rows || area.last_column >= limits.columns) {
+    throw Error(std::string("Diagramm: ") + what + " außerhalb des Tabellenblatts");
+  }
+}
+
+bool IsOneColumn(const CellArea& area) { return area.first_column == area.last_column; }
+
+}  // namespace
+
+std::string ChartSheetPartName(std::size_t index) {
+  return "xl/chartsheets/sheet" + Number(index) + ".xml";
+}
+
+std::string ChartDrawingPartName(std::size_t index) {
+  return "xl/drawings/drawing" + Number(index) + ".xml";
+}
+
+std::string ChartPartName(std::size_t index) { return "xl/charts/chart" + Number(index) + ".xml"; }
+
+void CheckChartSheet(const ChartSheetContent& chart, const WorkbookContent& book) {
+  if (chart.series.size() > kMaxChartSeries) {
+    throw Error("Ein Diagramm fasst höchstens 255 Datenreihen");
+  }
+  if (chart.x_axis_number_format.size() > kMaxFormatCodeLength) {
+    throw Error("Zahlenformat ist zu lang");
+  }
+  for (const ChartSeriesContent& series : chart.series) {
+    CheckArea(series.name, book, "Name einer Datenreihe");
+    CheckArea(series.x_values, book, "x-Werte einer Datenreihe");
+    CheckArea(series.y_values, book, "y-Werte einer Datenreihe");
+    if (series.name.first_row != series.name.last_row ||
+        series.name.first_column != series.name.last_column) {
+      throw Error("Diagramm: der Name einer Datenreihe ist keine einzelne Zelle");
+    }
+    if (!IsOneColumn(series.x_values) || !IsOneColumn(series.y_values) ||
+        series.x_values.first_row != series.y_values.first_row ||
+        series.x_values.last_row != series.y_values.last_row) {
+      throw Error(
+          "Diagramm: x- und y-Werte einer Datenreihe sind nicht je eine Spalte derselben "
+          "Zeilen");
+    }
+  }
+}
+
+void WriteChartSheetParts(ZipArchive& archive, std::size_t index, const ChartSheetContent& chart,
+                          const WorkbookContent& book) {
+  const std::string number = Number(index);
+  archive.AddEntry(ChartSheetPartName(index), ChartSheetXml());
+  archive.AddEntry("xl/chartsheets/_rels/sheet" + number + ".xml.rels",
+                   OneRelationshipXml("drawing", "../drawings/drawing" + number + ".xml"));
+  archive.AddEntry(ChartDrawingPartName(index), ChartDrawingXml());
+  archive.AddEntry("xl/drawings/_rels/drawing" + number + ".xml.rels",
+                   OneRelationshipXml("chart", "../charts/chart" + number + ".xml"));
+  archive.AddEntry(ChartPartName(index), ChartXml(chart, book));
+}
+
+}  // namespace spreadsheet::xlsx
