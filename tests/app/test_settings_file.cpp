@@ -146,42 +146,53 @@ class SettingsFileTest : public QObject {
     QCOMPARE(QString::fromStdString(ReadFileBytes(SettingsFile(under_test))), expected);
   }
 
-  // "Nachkommastellen" is on only for "1" (once the INI rules have taken
-  // blanks and quotes away); always written back after the directories and
-  // the format, as the value the program has.
-  void theDecimalsSettingIsOnOnlyForOne_data() {
-    QTest::addColumn<QString>("line");  // of [Allgemein], after Dateiformat; empty for none
-    QTest::addColumn<bool>("decimals");
+  // "Nachkommastellen" and "Diagramm" are on only for "1" (once the INI
+  // rules have taken blanks and quotes away); always written back after the
+  // directories and the format, in this order, as the value the program has.
+  void theCheckBoxSettingsAreOnOnlyForOne_data() {
+    QTest::addColumn<bool>("chart");    // the key's setting: Diagramm, else Nachkommastellen
+    QTest::addColumn<QString>("line");  // of [Allgemein], in the key's place; empty for none
+    QTest::addColumn<bool>("on");
     QTest::addColumn<QString>("saved");  // the line as saved
 
-    QTest::newRow("missing: added at the end of its section")
-        << "" << false << "Nachkommastellen=0";
-    QTest::newRow("0") << "Nachkommastellen=0" << false << "Nachkommastellen=0";
-    QTest::newRow("1") << "Nachkommastellen=1" << true << "Nachkommastellen=1";
-    QTest::newRow("empty") << "Nachkommastellen=" << false << "Nachkommastellen=0";
-    QTest::newRow("a word") << "Nachkommastellen=ja" << false << "Nachkommastellen=0";
-    QTest::newRow("2") << "Nachkommastellen=2" << false << "Nachkommastellen=0";
-    QTest::newRow("01") << "Nachkommastellen=01" << false << "Nachkommastellen=0";
-    QTest::newRow("1 and a comment") << "Nachkommastellen=1 ; an" << false << "Nachkommastellen=0";
-    QTest::newRow("1 in blanks and quotes, the key in other case")
-        << "NACHKOMMASTELLEN = \"1\" " << true << "NACHKOMMASTELLEN =1";
+    for (const bool chart : {false, true}) {
+      const QString key = chart ? "Diagramm" : "Nachkommastellen";
+      const auto row = [&](const char* name) -> QTestData& {
+        return QTest::newRow(qPrintable(key + ": " + name)) << chart;
+      };
+      row("missing, added at the end of its section") << "" << false << key + "=0";
+      row("0") << key + "=0" << false << key + "=0";
+      row("1") << key + "=1" << true << key + "=1";
+      row("empty") << key + "=" << false << key + "=0";
+      row("a word") << key + "=ja" << false << key + "=0";
+      row("2") << key + "=2" << false << key + "=0";
+      row("01") << key + "=01" << false << key + "=0";
+      row("1 and a comment") << key + "=1 ; an" << false << key + "=0";
+      row("1 and more") << key + "=1 x" << false << key + "=0";
+      row("1 in blanks and quotes, the key in other case")
+          << key.toUpper() + " = \"1\" " << true << key.toUpper() + " =1";
+    }
   }
-  void theDecimalsSettingIsOnOnlyForOne() {
+  void theCheckBoxSettingsAreOnOnlyForOne() {
+    QFETCH(bool, chart);
     QFETCH(QString, line);
-    QFETCH(bool, decimals);
+    QFETCH(bool, on);
     QFETCH(QString, saved);
     WindowUnderTest under_test;
-    const std::string before = "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\n";
-    const auto with = [&](const QString& key) {
-      return before + (key.isEmpty() ? "" : key.toStdString() + "\n");
+    const std::string before = std::string("[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n") +
+                               "Dateiformat=xls\n" + (chart ? "Nachkommastellen=0\n" : "");
+    const std::string after = chart ? "" : "Diagramm=0\n";
+    const auto with = [&](const QString& text) {
+      return before + (text.isEmpty() ? "" : text.toStdString() + "\n");
     };
     under_test.target_dir.Write("ZARN_Tabwerk.ini", with(line));
 
     under_test.window().show();
-    QCOMPARE(under_test.window().Options().decimals, decimals);
+    const conversion::RunOptions options = under_test.window().Options();
+    QCOMPARE(chart ? options.chart : options.decimals, on);
 
     under_test.window().close();
-    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved) + "Diagramm=0\n");
+    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved) + after);
   }
 
   // The workbook format: read in any letter case, anything else is xls;
@@ -211,14 +222,13 @@ class SettingsFileTest : public QObject {
     QTest::newRow("blanks and quotes around the value")
         << "[Allgemein]\nDATEIFORMAT = \"Xlsx\" \n"
         << true
-        << "[Allgemein]\nDATEIFORMAT "
-           "=xlsx\nDatenQuelle=*\nDatenZiel=*\nNachkommastellen=0\nDiagramm=0\n";
+        << "[Allgemein]\nDATEIFORMAT =xlsx\nDatenQuelle=*\nDatenZiel=*\n"
+           "Nachkommastellen=0\nDiagramm=0\n";
     QTest::newRow("missing: added at the end of its section")
         << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n[Andere]\nDateiformat=xlsx\n"
         << false
-        << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/"
-           "z\nDateiformat=xls\nNachkommastellen=0\nDiagramm=0\n"
-           "[Andere]\nDateiformat=xlsx\n";
+        << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\n"
+           "Nachkommastellen=0\nDiagramm=0\n[Andere]\nDateiformat=xlsx\n";
   }
   void theWorkbookFormat() {
     QFETCH(QString, file);
@@ -234,40 +244,6 @@ class SettingsFileTest : public QObject {
     QString expected = saved;
     expected.replace("*", QString::fromStdString(ProgramFolder(under_test)));
     QCOMPARE(QString::fromStdString(ReadFileBytes(SettingsFile(under_test))), expected);
-  }
-
-  // "Diagramm" is on for "1" alone; always written back after the
-  // decimals, as 0 or 1.
-  void theChartSettingIsOnForOneAlone_data() {
-    QTest::addColumn<QString>("value");  // the line "Diagramm=<value>", none for "-"
-    QTest::addColumn<bool>("chart");
-    QTest::addColumn<QString>("saved");  // the line saved
-
-    QTest::newRow("no key: added at the end of its section") << "-" << false << "Diagramm=0";
-    QTest::newRow("1") << "1" << true << "Diagramm=1";
-    QTest::newRow("0") << "0" << false << "Diagramm=0";
-    QTest::newRow("1 in quotes with blanks") << " \"1\" " << true << "Diagramm=1";
-    QTest::newRow("empty") << "" << false << "Diagramm=0";
-    QTest::newRow("ja") << "ja" << false << "Diagramm=0";
-    QTest::newRow("2") << "2" << false << "Diagramm=0";
-    QTest::newRow("01") << "01" << false << "Diagramm=0";
-    QTest::newRow("1 and more") << "1 x" << false << "Diagramm=0";
-  }
-  void theChartSettingIsOnForOneAlone() {
-    QFETCH(QString, value);
-    QFETCH(bool, chart);
-    QFETCH(QString, saved);
-    WindowUnderTest under_test;
-    const std::string before =
-        "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\nNachkommastellen=0\n";
-    under_test.target_dir.Write(
-        "ZARN_Tabwerk.ini",
-        value == "-" ? before : before + "Diagramm=" + value.toStdString() + "\n");
-    under_test.window().show();
-    QCOMPARE(under_test.window().Options().chart, chart);
-
-    under_test.window().close();
-    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), before + saved.toStdString() + "\n");
   }
 
   void aLongValueIsCutTo2047CharactersAndSavedSo() {
