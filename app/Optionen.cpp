@@ -111,15 +111,15 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
 }
 
 Settings TfrmOptionen::Edit(const Settings& settings) {
-  edDatenQuelle->SetInitialDir(settings.source_dir);
-  edDatenZiel->SetInitialDir(settings.target_dir);
+  edDatenQuelle->SetInitialDir(settings.FSourceDir);
+  edDatenZiel->SetInitialDir(settings.FTargetDir);
   cbDateiformat->setCurrentIndex(settings.workbook_format == conversion::WorkbookFormat::Xlsx);
   chkNachkommastellen->setChecked(settings.decimals);
   chkDiagramm->setChecked(settings.chart);
   exec();  // however it was closed, the texts, the format chosen and the check boxes count
   Settings edited = settings;
-  edited.source_dir = TakeDirectory(*edDatenQuelle, settings.source_dir);
-  edited.target_dir = TakeDirectory(*edDatenZiel, settings.target_dir);
+  edited.FSourceDir = TakeDirectory(*edDatenQuelle, settings.FSourceDir);
+  edited.FTargetDir = TakeDirectory(*edDatenZiel, settings.FTargetDir);
   edited.workbook_format = cbDateiformat->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
                                                               : conversion::WorkbookFormat::Xls;
   edited.decimals = chkNachkommastellen->isChecked();

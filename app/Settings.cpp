@@ -52,8 +52,8 @@ Settings Settings::Load(const std::string& program_file) {
   const std::string file = SettingsFile(program_file);
   const std::string program_folder = platform::ExtractFilePath(program_file);
   Settings settings;
-  settings.source_dir = ReadText(file, kSourceDirLookup, program_folder);
-  settings.target_dir = ReadText(file, kTargetDirKey, program_folder);
+  settings.FSourceDir = ReadText(file, kSourceDirLookup, program_folder);
+  settings.FTargetDir = ReadText(file, kTargetDirKey, program_folder);
   settings.workbook_format = platform::AsciiLowerCase(ReadText(file, kFormatKey, kXls)) == kXlsx
                                  ? conversion::WorkbookFormat::Xlsx
                                  : conversion::WorkbookFormat::Xls;
@@ -64,8 +64,8 @@ Settings Settings::Load(const std::string& program_file) {
 
 void Settings::Save(const std::string& program_file) const {
   const std::string file = SettingsFile(program_file);
-  WriteText(file, kSourceDirKey, source_dir);
-  WriteText(file, kTargetDirKey, target_dir);
+  WriteText(file, kSourceDirKey, FSourceDir);
+  WriteText(file, kTargetDirKey, FTargetDir);
   WriteText(file, kFormatKey, workbook_format == conversion::WorkbookFormat::Xlsx ? kXlsx : kXls);
   WriteText(file, kDecimalsKey, decimals ? kOn : kOff);
   WriteText(file, kChartKey, chart ? kOn : kOff);

@@ -10,11 +10,13 @@
 
 namespace app {
 
+// The two directories keep the main window's own names for them; the
+// settings added since follow our style.
 struct Settings {
   // "DatenQuelle": where the open-file dialog starts.
-  std::string source_dir;
+  std::string FSourceDir;
   // "DatenZiel": where workbooks are saved.
-  std::string target_dir;
+  std::string FTargetDir;
   // "Dateiformat": the workbooks' format, "xls" or "xlsx" in any letter
   // case; a missing, empty or other value is "xls". Written in lower case.
   conversion::WorkbookFormat workbook_format = conversion::WorkbookFormat::Xls;
@@ -32,11 +34,10 @@ struct Settings {
 
   // Writes every setting, in the order of the members above, into the
   // settings file beside `program_file`, which is created when missing;
-  // its other lines stay as they are. The settings after the two
-  // directories are always written. The first
-  // write the system refuses ends it with
-  // std::runtime_error "nach <file> kann nicht geschrieben werden", and the
-  // later settings are not written.
+  // its other lines stay as they are; the settings after the two
+  // directories are always written. The first write the system refuses
+  // ends it with std::runtime_error "nach <file> kann nicht geschrieben
+  // werden", and the later settings are not written.
   void Save(const std::string& program_file) const;
 };
 

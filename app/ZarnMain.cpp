@@ -298,7 +298,7 @@ void TfrmZarnKonv::btnLoadClick(QObject* Sender) {
   // Called without a sender at start: a file from the command line is
   // taken without a dialog.
   if (FSourceFile.empty() || Sender != nullptr) {
-    if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(settings_.source_dir);
+    if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(settings_.FSourceDir);
     if (prompts_.RunOpenDialog(*dlgOpen)) FSourceFile = dlgOpen->FileName();
   }
   LogSourceFile();
@@ -326,7 +326,7 @@ void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
 // into the target directory chosen there.
 void TfrmZarnKonv::btnOptionenClick(QObject* /*Sender*/) {
   const Settings edited = frmOptionen->Edit(settings_);
-  if (edited.source_dir != settings_.source_dir) dlgOpen->SetInitialDir(edited.source_dir);
+  if (edited.FSourceDir != settings_.FSourceDir) dlgOpen->SetInitialDir(edited.FSourceDir);
   settings_ = edited;
 }
 

@@ -63,13 +63,13 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void ProcessMessages() override;
   void ShowMessage(const std::string& text) override;
   std::string SourceFile() const override { return FSourceFile; }
-  std::string TargetDir() const override { return settings_.target_dir; }
+  std::string TargetDir() const override { return settings_.FTargetDir; }
   // The run's options from the settings, as they stand when it starts.
   conversion::RunOptions Options() const override;
 
   // Replaces the target directory setting; a run under way saves into the
   // new one.
-  void SetTargetDir(std::string dir) { settings_.target_dir = std::move(dir); }
+  void SetTargetDir(std::string dir) { settings_.FTargetDir = std::move(dir); }
 
  protected:
   bool event(QEvent* event) override;
