@@ -9,18 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/little_endian.h"
+
 namespace tabwerk::xls_check::detail {
 
 inline std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+  return platform::LoadLittleEndian<std::uint16_t>(bytes.data() + at);
 }
 inline std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(Le16(bytes, at)) |
-         static_cast<std::uint32_t>(Le16(bytes, at + 2)) << 16;
+  return platform::LoadLittleEndian<std::uint32_t>(bytes.data() + at);
 }
 inline std::uint64_t Le64(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint64_t>(Le32(bytes, at)) |
-         static_cast<std::uint64_t>(Le32(bytes, at + 4)) << 32;
+  return platform::LoadLittleEndian<std::uint64_t>(bytes.data() + at);
 }
 
 inline std::string Hex(std::uint64_t value) {

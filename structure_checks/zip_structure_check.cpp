@@ -10,6 +10,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/little_endian.h"
+
 namespace tabwerk::zip_check {
 namespace {
 
@@ -53,15 +55,9 @@ class Bytes {
     return at <= bytes_.size() && count <= bytes_.size() - at;
   }
   // The caller checked Has(at, width) first.
-  std::uint16_t U16(std::uint64_t at) const {
-    return static_cast<std::uint16_t>(bytes_[at] | (bytes_[at + 1] << 8));
-  }
-  std::uint32_t U32(std::uint64_t at) const {
-    return static_cast<std::uint32_t>(U16(at)) | (static_cast<std::uint32_t>(U16(at + 2)) << 16);
-  }
-  std::uint64_t U64(std::uint64_t at) const {
-    return static_cast<std::uint64_t>(U32(at)) | (static_cast<std::uint64_t>(U32(at + 4)) << 32);
-  }
+  std::uint16_t U16(std::uint64_t at) const { return Load<std::uint16_t>(at); }
+  std::uint32_t U32(std::uint64_t at) const { return Load<std::uint32_t>(at); }
+  std::uint64_t U64(std::uint64_t at) const { return Load<std::uint64_t>(at); }
   std::span<const std::uint8_t> Span(std::uint64_t at, std::uint64_t count) const {
     return bytes_.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
   }
@@ -71,6 +67,11 @@ class Bytes {
   }
 
  private:
+  template <typename Unsigned>
+  Unsigned Load(std::uint64_t at) const {
+    return platform::LoadLittleEndian<Unsigned>(bytes_.data() + at);
+  }
+
   std::span<const std::uint8_t> bytes_;
 };
 
@@ -124,9 +125,7 @@ std::optional<ExtraFields> ParseExtra(const Bytes& bytes, std::uint64_t at, std:
 }
 
 std::uint64_t Le64(std::span<const std::uint8_t> data, std::size_t at) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < 8; ++i) value |= static_cast<std::uint64_t>(data[at + i]) << (8 * i);
-  return value;
+  return platform::LoadLittleEndian<std::uint64_t>(data.data() + at);
 }
 
 // The values of a ZIP64 extra field for the fields given as all ones, in
