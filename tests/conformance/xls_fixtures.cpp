@@ -19,6 +19,7 @@
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xls/xls_file.h"
+#include "tests/conformance/fixture_program.h"
 
 namespace {
 
@@ -224,33 +225,19 @@ void ThreeSheets(Fixture& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: xls_fixtures OUTPUT_FOLDER\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
-  try {
-    std::filesystem::create_directories(folder);
-    // Fixtures of cases that no longer exist would still be checked.
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const auto extension = entry.path().extension();
-      if (extension == ".xls" || extension == ".json") std::filesystem::remove(entry.path());
-    }
-    const std::pair<const char*, void (*)(Fixture&)> cases[] = {{"umlaute", Umlauts},
-                                                                {"lange_texte", LongTexts},
-                                                                {"ganzzahlen", Integers},
-                                                                {"datum", Dates},
-                                                                {"ecken", Corners},
-                                                                {"gross", Large},
-                                                                {"drei_blaetter", ThreeSheets}};
-    for (const auto& [name, build] : cases) {
-      Fixture fixture(name);
-      build(fixture);
-      fixture.Save(folder);
-    }
-  } catch (const std::exception& error) {
-    std::cerr << "xls_fixtures: " << error.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return tabwerk::fixtures::RunFixtureProgram(
+      argc, argv, "xls_fixtures", ".xls", [](const std::filesystem::path& folder) {
+        const std::pair<const char*, void (*)(Fixture&)> cases[] = {{"umlaute", Umlauts},
+                                                                    {"lange_texte", LongTexts},
+                                                                    {"ganzzahlen", Integers},
+                                                                    {"datum", Dates},
+                                                                    {"ecken", Corners},
+                                                                    {"gross", Large},
+                                                                    {"drei_blaetter", ThreeSheets}};
+        for (const auto& [name, build] : cases) {
+          Fixture fixture(name);
+          build(fixture);
+          fixture.Save(folder);
+        }
+      });
 }

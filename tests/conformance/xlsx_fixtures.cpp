@@ -21,6 +21,7 @@
 #include "spreadsheet/cells/cell_grid.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/xlsx_file.h"
+#include "tests/conformance/fixture_program.h"
 
 namespace {
 
@@ -289,37 +290,23 @@ void Large(Book& book) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: xlsx_fixtures OUTPUT_FOLDER\n";
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
-  try {
-    std::filesystem::create_directories(folder);
-    // Fixtures of cases that no longer exist would still be checked.
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const auto extension = entry.path().extension();
-      if (extension == ".xlsx" || extension == ".json") std::filesystem::remove(entry.path());
-    }
-    const std::pair<const char*, void (*)(Book&)> cases[] = {{"zeichen", Characters},
-                                                             {"maskierung", Escapes},
-                                                             {"lange_texte", LongTexts},
-                                                             {"ganzzahlen", Integers},
-                                                             {"dezimalzahlen", Decimals},
-                                                             {"datum", Dates},
-                                                             {"raender", Edges},
-                                                             {"letzte_zelle", LastCell},
-                                                             {"ueber_excel97", BeyondExcel97},
-                                                             {"drei_blaetter", ThreeSheets},
-                                                             {"gross", Large}};
-    for (const auto& [name, build] : cases) {
-      Book book;
-      build(book);
-      book.Save(folder, name);
-    }
-  } catch (const std::exception& error) {
-    std::cerr << "xlsx_fixtures: " << error.what() << "\n";
-    return 1;
-  }
-  return 0;
+  return tabwerk::fixtures::RunFixtureProgram(
+      argc, argv, "xlsx_fixtures", ".xlsx", [](const std::filesystem::path& folder) {
+        const std::pair<const char*, void (*)(Book&)> cases[] = {{"zeichen", Characters},
+                                                                 {"maskierung", Escapes},
+                                                                 {"lange_texte", LongTexts},
+                                                                 {"ganzzahlen", Integers},
+                                                                 {"dezimalzahlen", Decimals},
+                                                                 {"datum", Dates},
+                                                                 {"raender", Edges},
+                                                                 {"letzte_zelle", LastCell},
+                                                                 {"ueber_excel97", BeyondExcel97},
+                                                                 {"drei_blaetter", ThreeSheets},
+                                                                 {"gross", Large}};
+        for (const auto& [name, build] : cases) {
+          Book book;
+          build(book);
+          book.Save(folder, name);
+        }
+      });
 }
