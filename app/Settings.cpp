@@ -3,7 +3,6 @@
 #include <array>
 #include <stdexcept>
 
-#include "platform/ascii.h"
 #include "platform/ini_profile.h"
 #include "platform/path.h"
 
@@ -18,8 +17,6 @@ constexpr const char* kSourceDirKey = "DatenQuelle";
 constexpr const char* kSourceDirLookup = "Datenquelle";
 constexpr const char* kTargetDirKey = "DatenZiel";
 constexpr const char* kFormatKey = "Dateiformat";
-constexpr const char* kXls = "xls";
-constexpr const char* kXlsx = "xlsx";
 constexpr const char* kDecimalsKey = "Nachkommastellen";
 constexpr const char* kChartKey = "Diagramm";
 constexpr const char* kOn = "1";
@@ -54,9 +51,8 @@ Settings Settings::Load(const std::string& program_file) {
   Settings settings;
   settings.FSourceDir = ReadText(file, kSourceDirLookup, program_folder);
   settings.FTargetDir = ReadText(file, kTargetDirKey, program_folder);
-  settings.workbook_format = platform::AsciiLowerCase(ReadText(file, kFormatKey, kXls)) == kXlsx
-                                 ? conversion::WorkbookFormat::Xlsx
-                                 : conversion::WorkbookFormat::Xls;
+  settings.workbook_format = conversion::FormatNamed(ReadText(file, kFormatKey, ""))
+                                 .value_or(conversion::WorkbookFormat::Xls);
   settings.decimals = ReadText(file, kDecimalsKey, kOff) == kOn;
   settings.chart = ReadText(file, kChartKey, kOff) == kOn;
   return settings;
@@ -66,7 +62,7 @@ void Settings::Save(const std::string& program_file) const {
   const std::string file = SettingsFile(program_file);
   WriteText(file, kSourceDirKey, FSourceDir);
   WriteText(file, kTargetDirKey, FTargetDir);
-  WriteText(file, kFormatKey, workbook_format == conversion::WorkbookFormat::Xlsx ? kXlsx : kXls);
+  WriteText(file, kFormatKey, conversion::FormatName(workbook_format));
   WriteText(file, kDecimalsKey, decimals ? kOn : kOff);
   WriteText(file, kChartKey, chart ? kOn : kOff);
 }

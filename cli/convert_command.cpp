@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "conversion/engine.h"
-#include "platform/ascii.h"
 #include "platform/error_text.h"
 #include "tabwerk/version.h"
 
@@ -106,19 +105,6 @@ struct Options {
 
 constexpr const char* kFormatMissing = "Option '-f' verlangt ein Dateiformat (xls oder xlsx)";
 
-// Reads a workbook format named in any letter case; false for another name.
-bool ReadFormat(std::string_view name, conversion::WorkbookFormat& format) {
-  const std::string lower = platform::AsciiLowerCase(name);
-  if (lower == "xls") {
-    format = conversion::WorkbookFormat::Xls;
-  } else if (lower == "xlsx") {
-    format = conversion::WorkbookFormat::Xlsx;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 // Parses the arguments; returns an error text for a usage error.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
   bool only_files = false;
@@ -143,9 +129,9 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       const std::string value = separate                     ? arguments[++i]
                                 : argument.starts_with("--") ? argument.substr(9)
                                                              : argument.substr(2);
-      if (!ReadFormat(value, options.run.format)) {
-        return "unbekanntes Dateiformat '" + value + "' (xls oder xlsx)";
-      }
+      const std::optional<conversion::WorkbookFormat> format = conversion::FormatNamed(value);
+      if (!format) return "unbekanntes Dateiformat '" + value + "' (xls oder xlsx)";
+      options.run.format = *format;
     } else if (argument == "-o" || argument.starts_with("-o")) {
       if (argument == "-o" && i + 1 == arguments.size())
         return "Option '-o' verlangt ein Verzeichnis";
