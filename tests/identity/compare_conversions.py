@@ -216,8 +216,8 @@ def compare(old, new):
         if outcome["exit"] is None:
             found.append(f"{side} program did not end within {TIMEOUT_SECONDS} s")
     if old["exit"] != new["exit"]:
-        statuses = ["none" if outcome["exit"] is None else outcome["exit"] for outcome in (old, new)]
-        found.append(f"exit status {statuses[0]} / {statuses[1]}")
+        shown = ["none" if outcome["exit"] is None else outcome["exit"] for outcome in (old, new)]
+        found.append(f"exit status {shown[0]} / {shown[1]}")
     for stream in ("stdout", "stderr"):
         found += compare_lines(stream, old[stream], new[stream])
     old_files, new_files = set(old["files"]), set(new["files"])
