@@ -78,8 +78,6 @@ class TerminalHost final : public conversion::ConversionHost {
   conversion::RunOptions Options() const override { return options_; }
   std::string FormatChoice() const override { return "--format xlsx"; }
 
-  void ReportError(const std::string& text) { ShowMessage(text); }
-
  private:
   void ClearStatus() {
     if (!status_shown_) return;
@@ -173,7 +171,7 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const Streams& 
       engine.RunConversion();
       all_saved = all_saved && engine.last_run_saved();
     } catch (const std::exception& error) {
-      host.ReportError(platform::ErrorBoxText(error.what()));
+      host.ShowMessage(platform::ErrorBoxText(error.what()));
       all_saved = false;
     }
   }

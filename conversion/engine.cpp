@@ -91,9 +91,7 @@ std::size_t Position(std::string_view text, char c) {
 }
 
 // Raises the series error for an invalid data line.
-[[noreturn, gnu::cold]] void ThrowDataLineError(const char* message) {
-  throw DataLineError(message);
-}
+[[noreturn, gnu::cold]] void ThrowDataLineError() { throw DataLineError(); }
 
 }  // namespace
 
@@ -397,13 +395,13 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
 void ConversionEngine::ProcessDataLine(std::string_view line) {
   DataFields f{};
   if (!ReadDataLine(line, FSep, f, unquoted_, reading_form_)) {
-    ThrowDataLineError("kein gültiger ganzzahliger Wert in der Datenzeile");
+    ThrowDataLineError();
   }
   // The index is not used.
 
   const std::optional<double> t =
       time_points_.Make(std::int64_t{f.year} + 2000, f.month, f.day, f.hour, f.minute, f.second);
-  if (!t) ThrowDataLineError("ungültiges Datum oder ungültige Uhrzeit");
+  if (!t) ThrowDataLineError();
 
   PlaceTimestamp(*t);
   // With decimals every reading is a number, whether it has any or not.

@@ -5,18 +5,16 @@
 // conversion reads.
 
 #include <cstdint>
+#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace conversion {
 
-// Raised for a data line that breaks the format.
-class DataLineError : public std::runtime_error {
- public:
-  explicit DataLineError(const std::string& message) : std::runtime_error(message) {}
-};
+// Raised for a data line that breaks the format. It carries no text: the
+// engine shows the series error box for every such line, whatever its fault.
+class DataLineError : public std::exception {};
 
 // True when nothing is left of `line` after removing the characters with
 // codes 0 to 32 from both ends.

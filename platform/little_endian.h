@@ -1,7 +1,8 @@
 #pragma once
-// Little-endian fields, the byte order of the Excel 97 file and of the
-// version block: one store and one load for unsigned fields of any width.
-// On a little-endian host each is one plain copy.
+// Little-endian fields, the byte order of the Excel 97 file, the .xlsx
+// file's ZIP container and the version block, for their writers and the
+// structural checks that read them back: one store and one load for unsigned
+// fields of any width. On a little-endian host each is one plain copy.
 
 #include <bit>
 #include <concepts>

@@ -10,12 +10,13 @@ Usage: python3 check_libreoffice.py FIXTURE_FOLDER [.xls|.xlsx]
 
 import csv
 import pathlib
-import shutil
-import subprocess
 import sys
 import tempfile
 
 from expectations import Report, load_cases, shown
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import programs  # noqa: E402
 
 # Comma, double quotes, UTF-8, cells as shown, every sheet to its own file
 # (NAME-SHEET.csv).
@@ -25,18 +26,15 @@ CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,fals
 # 16,383 commas: openpyxl alone reads that cell.
 SKIPPED = {"letzte_zelle"}
 
+# Below ctest's 300 seconds for the script, so that a hang is reported.
+LIBREOFFICE_SECONDS = 180
+
 
 def run_libreoffice(paths, folder):
-    soffice = shutil.which("soffice") or shutil.which("libreoffice")
-    if soffice is None:
-        sys.exit("LibreOffice (soffice) is not installed")
-    profile = folder / "profile"
-    command = [soffice, f"-env:UserInstallation={profile.as_uri()}", "--headless", "--norestore",
-               "--convert-to", CSV_FILTER, "--outdir", str(folder / "csv")]
-    result = subprocess.run(command + [str(path) for path in paths], capture_output=True,
-                            text=True, timeout=600)
-    if result.returncode != 0:
-        sys.exit(f"soffice failed ({result.returncode}): {result.stderr}")
+    error = programs.libreoffice_convert(paths, CSV_FILTER, folder / "csv", folder / "profile",
+                                         LIBREOFFICE_SECONDS)
+    if error:
+        sys.exit(error)
     return folder / "csv"
 
 

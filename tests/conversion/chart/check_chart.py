@@ -24,8 +24,6 @@ Usage: check_chart.py TABWERK_CONVERT EXAMPLE_CSV
 import os
 import pathlib
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
 import warnings
@@ -35,12 +33,21 @@ import zipfile
 import openpyxl
 from openpyxl.utils import get_column_letter
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "support"))
+import programs  # noqa: E402
+
 C = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 PACKAGE_RELS = "{http://schemas.openxmlformats.org/package/2006/relationships}"
 DOC_RELS = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
 
 HINT = "Hinweis: das Diagramm zeigt die ersten 255 Messreihen."
+
+# Time limits in seconds, below ctest's 300 for the whole script: a hang
+# ends the script, so a hang at one of them plus all other steps fits.
+CONVERTER_SECONDS = 60
+LIBREOFFICE_SECONDS = 180
+POPPLER_SECONDS = 30
 
 
 def export(series):
@@ -185,15 +192,10 @@ def check_chart(path, names):
 def check_libreoffice(paths, folder):
     """Exports every workbook as PDF in one LibreOffice run; the last page of
     each is its chart sheet. Returns problems by workbook."""
-    soffice = shutil.which("soffice") or shutil.which("libreoffice")
-    if soffice is None:
-        sys.exit("LibreOffice (soffice) is not installed")
-    command = [soffice, f"-env:UserInstallation={(folder / 'profile').as_uri()}", "--headless",
-               "--norestore", "--convert-to", "pdf", "--outdir", str(folder / "pdf")]
-    result = subprocess.run(command + [str(path) for path, _ in paths], capture_output=True,
-                            text=True, timeout=600)
-    if result.returncode != 0:
-        sys.exit(f"soffice failed ({result.returncode}): {result.stderr}")
+    error = programs.libreoffice_convert([path for path, _ in paths], "pdf", folder / "pdf",
+                                         folder / "profile", LIBREOFFICE_SECONDS)
+    if error:
+        sys.exit(error)
     problems = {}
     for path, names in paths:
         pdf = folder / "pdf" / (path.stem + ".pdf")
@@ -201,10 +203,10 @@ def check_libreoffice(paths, folder):
         if not pdf.exists():
             found.append("no PDF written")
             continue
-        info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True)
+        info = programs.run(["pdfinfo", str(pdf)], POPPLER_SECONDS, text=True, check=True)
         pages = int(re.search(r"^Pages:\s+(\d+)", info.stdout, re.M).group(1))
-        text = subprocess.run(["pdftotext", "-f", str(pages), "-l", str(pages), "-layout",
-                               str(pdf), "-"], capture_output=True, text=True, check=True).stdout
+        text = programs.run(["pdftotext", "-f", str(pages), "-l", str(pages), "-layout", str(pdf),
+                             "-"], POPPLER_SECONDS, text=True, check=True).stdout
         shown = names[:255]
         for name in (shown[0], shown[-1]):
             if name not in text:
@@ -234,20 +236,26 @@ def main():
         converted = []
         for name, (data, names) in cases.items():
             (folder / f"{name}.csv").write_bytes(data)
-            result = subprocess.run(
+            workbook = folder / f"{name}.xlsx"
+            result = programs.run(
                 [converter, "--format", "xlsx", "--chart", "-o", str(folder), str(folder / f"{name}.csv")],
-                capture_output=True, text=True, env=dict(os.environ, LANG="de_DE.UTF-8"))
+                CONVERTER_SECONDS, text=True, env=dict(os.environ, LANG="de_DE.UTF-8"))
             log = ["", "Start ...", "xlsx-Datei gespeichert."] + ([HINT] if len(names) > 255 else []) + \
                 ["fertig."]
             problems = []
             if result.returncode != 0 or result.stdout.split("\n") != log + [""]:
                 problems.append(f"exit {result.returncode}, log {result.stdout!r}, {result.stderr!r}")
-            else:
-                problems += check_chart(folder / f"{name}.xlsx", names)
-                converted.append((folder / f"{name}.xlsx", names))
+            if not workbook.is_file():
+                problems.append(f"no workbook {workbook.name} written")
+            if not problems:
+                problems += check_chart(workbook, names)
+                converted.append((workbook, names))
             failed += report(name, problems)
-        for name, problems in check_libreoffice(converted, folder).items():
-            failed += report(f"LibreOffice: {name}", problems)
+        if converted:
+            for name, problems in check_libreoffice(converted, folder).items():
+                failed += report(f"LibreOffice: {name}", problems)
+        else:
+            print("LibreOffice not started: no workbook was converted")
     print(f"{len(cases) + len(converted) - failed} passed, {failed} failed")
     return 1 if failed else 0
 

@@ -41,7 +41,6 @@ import os
 import pathlib
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -50,6 +49,14 @@ import openpyxl.utils.datetime
 import xlrd
 
 PROJECT = pathlib.Path(__file__).resolve().parents[3]
+sys.path.insert(0, str(PROJECT / "tests" / "support"))
+import programs  # noqa: E402
+
+# Time limits in seconds, below ctest's 300 for the script with
+# --libreoffice (without, ctest sets none): a hang ends the script, so a
+# hang at one of them plus all other steps fits.
+CONVERTER_SECONDS = 120
+LIBREOFFICE_SECONDS = 180
 
 
 def parse_case(path):
@@ -191,16 +198,8 @@ def check_sheet(expected, path, problems, check_format=True):
 def resave_with_libreoffice(paths, folder):
     """Opens the workbooks with LibreOffice headless and saves them into
     `folder` with its Excel 97 writer; returns an error text or None."""
-    soffice = shutil.which("soffice") or shutil.which("libreoffice")
-    if soffice is None:
-        return "LibreOffice (soffice) is not installed"
-    profile = pathlib.Path(folder) / "profile"
-    command = [soffice, f"-env:UserInstallation={profile.as_uri()}", "--headless", "--norestore",
-               "--convert-to", "xls:MS Excel 97", "--outdir", str(folder), *map(str, paths)]
-    result = subprocess.run(command, capture_output=True, text=True, timeout=300)
-    if result.returncode != 0:
-        return f"soffice failed ({result.returncode}): {result.stderr}"
-    return None
+    return programs.libreoffice_convert(paths, "xls:MS Excel 97", folder,
+                                        pathlib.Path(folder) / "profile", LIBREOFFICE_SECONDS)
 
 
 def as_format(case, extension):
@@ -226,9 +225,8 @@ def run_case(converter, folder, extension, keep):
     problems = []
     with tempfile.TemporaryDirectory() as out:
         env = dict(os.environ, **case["env"])
-        result = subprocess.run([converter, *case["options"], *format_option, "-o", out, "--",
-                                 *map(str, inputs)],
-                                capture_output=True, env=env, timeout=120)
+        result = programs.run([converter, *case["options"], *format_option, "-o", out, "--",
+                               *map(str, inputs)], CONVERTER_SECONDS, env=env)
         if result.returncode != case["exit"]:
             problems.append(f"exit {result.returncode}, expected {case['exit']}")
         for stream in ("stdout", "stderr"):
@@ -306,15 +304,10 @@ def check_libreoffice(folder):
     """Converts every kept workbook to CSV in one LibreOffice run and
     compares the cells shown with the expected ones; returns problems by
     case."""
-    soffice = shutil.which("soffice") or shutil.which("libreoffice")
-    if soffice is None:
-        sys.exit("LibreOffice (soffice) is not installed")
-    command = [soffice, f"-env:UserInstallation={(folder / 'profile').as_uri()}", "--headless",
-               "--norestore", "--convert-to", CSV_FILTER, "--outdir", str(folder / "csv")]
-    result = subprocess.run(command + [str(folder / name) for name, _, _ in keep_sheets],
-                            capture_output=True, text=True, timeout=600)
-    if result.returncode != 0:
-        sys.exit(f"soffice failed ({result.returncode}): {result.stderr}")
+    error = programs.libreoffice_convert([folder / name for name, _, _ in keep_sheets], CSV_FILTER,
+                                         folder / "csv", folder / "profile", LIBREOFFICE_SECONDS)
+    if error:
+        sys.exit(error)
     problems = {}
     for name, sheet, case in keep_sheets:
         found = problems.setdefault(f"{case} ({pathlib.Path(name).suffix})", [])

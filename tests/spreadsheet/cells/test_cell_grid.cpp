@@ -116,10 +116,21 @@ TEST(CellGridAccess, KeepsValuesOfEveryKindAndTheirFormat) {
 
 // ---- The sheet's limits ----
 
-class CellGridLimits : public ::testing::TestWithParam<SheetLimits> {};
+// A format's sheet, named for the test's rows.
+struct SheetFormat {
+  const char* name;
+  SheetLimits limits;
+};
+
+void PrintTo(const SheetFormat& format, std::ostream* os) {
+  *os << format.name << ": " << format.limits.rows << " rows, " << format.limits.columns
+      << " columns";
+}
+
+class CellGridLimits : public ::testing::TestWithParam<SheetFormat> {};
 
 TEST_P(CellGridLimits, StoresCellsAtTheSheetsCorners) {
-  const SheetLimits limits = GetParam();
+  const SheetLimits limits = GetParam().limits;
   const std::uint32_t last_row = limits.rows - 1;
   const std::uint32_t last_column = limits.columns - 1;
   CellGrid grid(limits);
@@ -143,7 +154,7 @@ TEST_P(CellGridLimits, StoresCellsAtTheSheetsCorners) {
 }
 
 TEST_P(CellGridLimits, RefusesAnInsertOnlyOnceTheLastRowOfItsSheetHoldsAnything) {
-  const SheetLimits limits = GetParam();
+  const SheetLimits limits = GetParam().limits;
   const std::uint32_t last_row = limits.rows - 1;
   CellGrid grid(limits);
   grid.Touch(0, 0).SetInteger(1);
@@ -159,7 +170,7 @@ TEST_P(CellGridLimits, RefusesAnInsertOnlyOnceTheLastRowOfItsSheetHoldsAnything)
 }
 
 TEST_P(CellGridLimits, ReadersOnSeveralThreadsSeeTheRowsThatRowSees) {
-  const SheetLimits limits = GetParam();
+  const SheetLimits limits = GetParam().limits;
   CellGrid grid(limits);
   constexpr std::uint32_t kRows = 2000;
   for (std::uint32_t r = 0; r < kRows; ++r) {
@@ -194,10 +205,10 @@ TEST_P(CellGridLimits, ReadersOnSeveralThreadsSeeTheRowsThatRowSees) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CellGridLimits,
-                         ::testing::Values(kExcel97SheetLimits, kXlsxSheetLimits),
-                         [](const ::testing::TestParamInfo<SheetLimits>& param) {
-                           return param.param == kXlsxSheetLimits ? std::string("Xlsx")
-                                                                  : std::string("Excel97");
+                         ::testing::Values(SheetFormat{"Excel97", kExcel97SheetLimits},
+                                           SheetFormat{"Xlsx", kXlsxSheetLimits}),
+                         [](const ::testing::TestParamInfo<SheetFormat>& param) {
+                           return std::string(param.param.name);
                          });
 
 // ---- InsertRow ----
@@ -371,6 +382,7 @@ TEST(CellGridInsertRows, BeforeTheSheetIsFullChecksTheRowsThatWouldGoOff) {
 }
 
 struct RowsCase {
+  const char* name;
   std::uint32_t held_row;  // the lowest row holding a value
   std::uint32_t at;        // where the rows go in
   std::uint32_t count;
@@ -378,7 +390,8 @@ struct RowsCase {
 };
 
 void PrintTo(const RowsCase& c, std::ostream* os) {
-  *os << "held " << c.held_row << ", " << c.count << " at " << c.at;
+  *os << "held " << c.held_row << ", " << c.count << " at " << c.at
+      << (c.fits ? ", fits" : ", refused");
 }
 
 class CellGridInsertRowsAtTheBottom : public ::testing::TestWithParam<RowsCase> {};
@@ -416,22 +429,41 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, CellGridInsertRowsAtTheBottom,
     ::testing::Values(
         // Three blank rows below the held one: three more fit, four do not.
-        RowsCase{kLastRow - 3, 0, 3, true}, RowsCase{kLastRow - 3, 0, 4, false},
-        RowsCase{kLastRow - 3, 10, 3, true}, RowsCase{kLastRow - 3, 10, 1000, false},
-        RowsCase{kLastRow - 3, kLastRow - 3, 3, true},
-        RowsCase{kLastRow - 3, kLastRow - 3, 4, false},
+        RowsCase{"ThreeAtTheTopFit", kLastRow - 3, 0, 3, true},
+        RowsCase{"FourAtTheTopPushTheHeldRowOff", kLastRow - 3, 0, 4, false},
+        RowsCase{"ThreeAboveTheHeldRowFit", kLastRow - 3, 10, 3, true},
+        RowsCase{"AThousandAboveTheHeldRowPushItOff", kLastRow - 3, 10, 1000, false},
+        RowsCase{"ThreeAtTheHeldRowFit", kLastRow - 3, kLastRow - 3, 3, true},
+        RowsCase{"FourAtTheHeldRowPushItOff", kLastRow - 3, kLastRow - 3, 4, false},
         // Rows inserted below the held row push only blank rows off, even
         // more of them than there are rows below.
-        RowsCase{kLastRow - 3, kLastRow - 2, 3, true},
-        RowsCase{kLastRow - 3, kLastRow - 2, 100, true}, RowsCase{100, kLastRow, 70000, true},
+        RowsCase{"ThreeBelowTheHeldRowFit", kLastRow - 3, kLastRow - 2, 3, true},
+        RowsCase{"AHundredBelowTheHeldRowPushOnlyBlankRowsOff", kLastRow - 3, kLastRow - 2, 100,
+                 true},
+        RowsCase{"MoreThanTheSheetAtItsLastRowPushOnlyBlankRowsOff", 100, kLastRow, 70000, true},
         // The held row is the last one: nothing fits above it.
-        RowsCase{kLastRow, 0, 1, false}, RowsCase{kLastRow, kLastRow, 1, false}),
-    [](const ::testing::TestParamInfo<RowsCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+        RowsCase{"OneAtTheTopWhenTheLastRowIsHeld", kLastRow, 0, 1, false},
+        RowsCase{"OneAtTheLastRowWhenItIsHeld", kLastRow, kLastRow, 1, false}),
+    [](const ::testing::TestParamInfo<RowsCase>& param) { return std::string(param.param.name); });
 
 // Cases for the sheet's last row: what it holds before the insert.
 enum class LastRow { Integer, Text, FormatOnly, ClearedValueWithFormat };
+
+const char* Name(LastRow last_row) {
+  switch (last_row) {
+    case LastRow::Integer:
+      return "Integer";
+    case LastRow::Text:
+      return "Text";
+    case LastRow::FormatOnly:
+      return "FormatOnly";
+    case LastRow::ClearedValueWithFormat:
+      return "ClearedValueWithFormat";
+  }
+  return "Unknown";
+}
+
+void PrintTo(LastRow last_row, std::ostream* os) { *os << Name(last_row); }
 
 class CellGridFullSheet : public ::testing::TestWithParam<LastRow> {};
 
@@ -480,17 +512,7 @@ INSTANTIATE_TEST_SUITE_P(LastRowContents, CellGridFullSheet,
                          ::testing::Values(LastRow::Integer, LastRow::Text, LastRow::FormatOnly,
                                            LastRow::ClearedValueWithFormat),
                          [](const ::testing::TestParamInfo<LastRow>& param) {
-                           switch (param.param) {
-                             case LastRow::Integer:
-                               return std::string("Integer");
-                             case LastRow::Text:
-                               return std::string("Text");
-                             case LastRow::FormatOnly:
-                               return std::string("FormatOnly");
-                             case LastRow::ClearedValueWithFormat:
-                               return std::string("ClearedValueWithFormat");
-                           }
-                           return std::string("Unknown");
+                           return std::string(Name(param.param));
                          });
 
 TEST(CellGridFullSheet, InsertWhenTheStoredLastRowIsBlankPushesOnlyBlankCellsOff) {

@@ -4,12 +4,16 @@ due and nowhere else."""
 
 import pathlib
 import struct
-import subprocess
 import sys
 import zipfile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "support"))
+import programs  # noqa: E402
+
 ZIP64_EXTRA = 0x0001
 LOCATOR = b"PK\x06\x07"
+# Each unzip run; ctest sets the script no time limit, so a hang is reported here.
+UNZIP_SECONDS = 120
 
 
 def expected_entries(path):
@@ -59,11 +63,11 @@ def check(archive):
                 problems.append(f"{name}: time stamp {info.date_time}")
             if info.compress_type != zipfile.ZIP_DEFLATED:
                 problems.append(f"{name}: not deflated")
-    result = subprocess.run(["unzip", "-tqq", str(archive)], capture_output=True, text=True,
-                            errors="replace")
+    result = programs.run(["unzip", "-tqq", str(archive)], UNZIP_SECONDS, text=True,
+                          errors="replace")
     if result.returncode != 0:
         problems.append(f"unzip -t: exit {result.returncode}: {result.stdout}{result.stderr}")
-    listing = subprocess.run(["unzip", "-Z1", str(archive)], capture_output=True)
+    listing = programs.run(["unzip", "-Z1", str(archive)], UNZIP_SECONDS)
     if listing.stdout.decode("utf-8", "replace").splitlines() != [e[0] for e in entries]:
         problems.append("unzip lists other names")
     return problems

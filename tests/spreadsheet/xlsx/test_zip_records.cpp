@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace spreadsheet::xlsx {
@@ -88,6 +89,11 @@ struct Zip64Case {
   const char* sizes_and_offset;  // the header's 32-bit fields
   const char* extra;             // its extra field
 };
+
+void PrintTo(const Zip64Case& c, std::ostream* os) {
+  *os << c.name << ": compressed " << c.compressed << ", uncompressed " << c.uncompressed
+      << ", offset " << c.offset;
+}
 
 class ZipRecordsCentralZip64 : public testing::TestWithParam<Zip64Case> {};
 

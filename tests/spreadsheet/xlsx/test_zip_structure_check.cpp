@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,6 +130,11 @@ struct Damage {
   std::function<std::string(std::string)> apply;
   const char* finding;  // part of the first problem reported
 };
+
+void PrintTo(const Damage& damage, std::ostream* os) {
+  *os << damage.name << (damage.zip64 ? " (ZIP64 archive)" : "") << ", reported as \""
+      << damage.finding << '"';
+}
 
 class ZipStructureCheckDamage : public testing::TestWithParam<Damage> {};
 
