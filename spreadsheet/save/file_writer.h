@@ -41,8 +41,6 @@ class FileWriter {
 
   // Number of bytes written so far.
   std::uint64_t position() const { return flushed_ + used_; }
-  // The file named in error messages.
-  const std::string& path() const { return path_; }
 
  private:
   // Hands `size` bytes to the system: appended at the descriptor's position

@@ -48,10 +48,7 @@ TEST(AtomicSave, WritesTheWholeFileAndNothingElse) {
   TempDir dir;
   const std::string target = dir.File("messung.xls");
   const std::string contents = Pattern(3 * FileWriter::kDefaultBufferSize + 5);
-  SaveFileAtomically(target, [&](FileWriter& file) {
-    EXPECT_EQ(file.path(), target);
-    Write(file, contents);
-  });
+  SaveFileAtomically(target, [&](FileWriter& file) { Write(file, contents); });
   EXPECT_EQ(dir.Listing(), "messung.xls\n");
   EXPECT_EQ(ReadFileBytes(target), contents);
 }
