@@ -122,7 +122,8 @@ void BM_Zip64Entry(benchmark::State& state) {
   const std::string path = folder + "/big.zip";
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    spreadsheet::xlsx::FileDescriptorZipOutput out(fd, path);
+    spreadsheet::save::FileWriter file(fd, path);
+    spreadsheet::xlsx::FileZipOutput out(file);
     ZipArchive archive(out);
     archive.AddEntry("[Content_Types].xml", "<Types/>");
     StreamPart(archive, xml, kTotal);

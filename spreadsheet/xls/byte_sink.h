@@ -1,14 +1,14 @@
 #pragma once
 // Where the writer's bytes go: one small interface and the sinks behind it,
-// from a byte counter (for sizing a stream before writing it) to a buffered
-// file descriptor. Every sink counts what it was given, so a writer can ask
-// for its position without keeping track itself.
+// from a byte counter (for sizing a stream before writing it) to the save's
+// file writer. Every sink counts what it was given, so a writer can ask for
+// its position without keeping track itself.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
+
+#include "spreadsheet/save/file_writer.h"
 
 namespace spreadsheet::xls {
 
@@ -50,30 +50,17 @@ class MemorySink final : public ByteSink {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Writes to an open file descriptor through a large buffer, so that a
-// stream of small records costs few system calls. Write errors are raised
-// as Error naming `path_for_messages`; interrupted and short writes are
-// continued. The descriptor stays owned by the caller, who must call Flush()
-// before closing it: the destructor drops what is still buffered.
-class FileDescriptorSink final : public ByteSink {
+// Hands the bytes to the file of a save (spreadsheet/save/atomic_save.h),
+// which buffers them and raises the save's error when the system refuses
+// them.
+class FileSink final : public ByteSink {
  public:
-  static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
-
-  FileDescriptorSink(int fd, std::string path_for_messages,
-                     std::size_t buffer_size = kDefaultBufferSize);
-
-  // Hands everything buffered to the system.
-  void Flush();
+  explicit FileSink(save::FileWriter& file) : file_(file) {}
 
  private:
-  void Store(const std::uint8_t* data, std::size_t size) override;
-  void WriteFully(const std::uint8_t* data, std::size_t size);
+  void Store(const std::uint8_t* data, std::size_t size) override { file_.Write(data, size); }
 
-  int fd_;
-  std::string path_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t capacity_;
-  std::size_t used_ = 0;
+  save::FileWriter& file_;
 };
 
 // Passes bytes on to `inner` until `bytes_before_failure` have gone through,
@@ -89,9 +76,5 @@ class FailingSink final : public ByteSink {
   ByteSink& inner_;
   std::uint64_t remaining_;
 };
-
-// Raises the Error of a failed file operation on `path`: the system's
-// message for `error_number`, and the path.
-[[noreturn]] void ThrowFileError(const std::string& path, int error_number);
 
 }  // namespace spreadsheet::xls

@@ -1,6 +1,7 @@
 #include "spreadsheet/xls/xls_file.h"
 
-#include "spreadsheet/xls/atomic_file.h"
+#include "spreadsheet/save/atomic_save.h"
+#include "spreadsheet/xls/byte_sink.h"
 #include "spreadsheet/xls/compound_document.h"
 #include "spreadsheet/xls/workbook_stream.h"
 
@@ -18,7 +19,10 @@ void WriteXlsDocument(const WorkbookStream& stream, ByteSink& out) {
 void SaveXlsFile(const WorkbookContent& book, const std::string& path) {
   // Planned first: a book that cannot be stored never touches the disk.
   const xls::WorkbookStream stream(book);
-  xls::WriteFileAtomically(path, [&stream](xls::ByteSink& out) { WriteXlsDocument(stream, out); });
+  save::SaveFileAtomically(path, [&stream](save::FileWriter& file) {
+    xls::FileSink out(file);
+    WriteXlsDocument(stream, out);
+  });
 }
 
 }  // namespace spreadsheet

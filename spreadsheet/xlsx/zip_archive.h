@@ -15,10 +15,9 @@
 // Misuse (two open entries, a name twice, use after Finish) raises
 // std::logic_error. A stream must not outlive its archive.
 //
-// Saving a workbook: make the file (platform::AtomicReplacement), write
-// through FileDescriptorZipOutput on its descriptor, AddEntry() the small
-// parts, stream the sheet with BeginEntry()/Write()/Close(), Finish() (which
-// flushes), then commit the file.
+// Saving a workbook: in save::SaveFileAtomically, write through
+// FileZipOutput on the save's file, AddEntry() the small parts, stream the
+// sheet with BeginEntry()/Write()/Close(), then Finish() (which flushes).
 
 #include <cstdint>
 #include <memory>

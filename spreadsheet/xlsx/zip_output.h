@@ -6,9 +6,10 @@
 // memory.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "spreadsheet/save/file_writer.h"
 
 namespace spreadsheet::xlsx {
 
@@ -49,34 +50,22 @@ class StringZipOutput final : public ZipOutput {
   std::string bytes_;
 };
 
-// Writes to an open, seekable file descriptor (a regular file, not opened
-// with O_APPEND; the one of platform::AtomicReplacement is such a file)
-// through a large buffer, with pwrite; the archive starts at the
-// descriptor's position when this is made. Write
-// errors are raised as spreadsheet::Error naming `path_for_messages`;
-// interrupted and short writes are continued. The descriptor stays owned by
-// the caller; ZipArchive::Finish() flushes, and the destructor drops what is
-// still buffered.
-class FileDescriptorZipOutput final : public ZipOutput {
+// Writes to the file of a save (spreadsheet/save/atomic_save.h), whose
+// writer buffers the bytes and patches them in its buffer or on disk; the
+// archive starts at the writer's position when this is made.
+class FileZipOutput final : public ZipOutput {
  public:
-  static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
-
-  FileDescriptorZipOutput(int fd, std::string path_for_messages,
-                          std::size_t buffer_size = kDefaultBufferSize);
+  explicit FileZipOutput(save::FileWriter& file) : file_(file), start_(file.position()) {}
 
  private:
-  void Append(std::string_view bytes) override;
-  void Replace(std::uint64_t offset, std::string_view bytes) override;
-  void FlushBuffered() override;
-  void WriteAt(std::uint64_t offset, std::string_view bytes);
+  void Append(std::string_view bytes) override { file_.Write(bytes.data(), bytes.size()); }
+  void Replace(std::uint64_t offset, std::string_view bytes) override {
+    file_.Overwrite(start_ + offset, bytes.data(), bytes.size());
+  }
+  void FlushBuffered() override { file_.Flush(); }
 
-  int fd_;
-  std::string path_;
-  std::uint64_t start_;    // the descriptor's offset of the archive's first byte
-  std::uint64_t flushed_;  // bytes of the archive handed to the system
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_;
-  std::size_t used_ = 0;
+  save::FileWriter& file_;
+  std::uint64_t start_;  // the writer's position of the archive's first byte
 };
 
 }  // namespace spreadsheet::xlsx

@@ -2,11 +2,7 @@
 
 #include "spreadsheet/xls/xls_file.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,10 +10,12 @@
 #include <cstring>
 
 #include "spreadsheet/cells/error.h"
-#include "spreadsheet/xls/atomic_file.h"
+#include "spreadsheet/save/atomic_save.h"
+#include "spreadsheet/xls/byte_sink.h"
 #include "spreadsheet/xls/workbook_stream.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 #include "tests/support/expect_throw_message.h"
+#include "tests/support/save_under_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet {
@@ -141,9 +139,10 @@ TEST_P(XlsSaveInterrupted, LeavesTheOldFileAndNoTemporary) {
   xls::CountingSink size;
   xls::WriteXlsDocument(stream, size);
   const std::uint64_t fail_after = std::min(GetParam(), size.position() - 1);
-  EXPECT_THROW(xls::WriteFileAtomically(target,
-                                        [&](xls::ByteSink& file) {
-                                          xls::FailingSink failing(file, fail_after);
+  EXPECT_THROW(save::SaveFileAtomically(target,
+                                        [&](save::FileWriter& file) {
+                                          xls::FileSink sink(file);
+                                          xls::FailingSink failing(sink, fail_after);
                                           xls::WriteXlsDocument(stream, failing);
                                         }),
                Error);
@@ -161,19 +160,19 @@ INSTANTIATE_TEST_SUITE_P(Points, XlsSaveInterrupted,
 
 TEST(XlsSave, InterruptedFirstSaveLeavesNoFile) {
   TempDir dir;
-  EXPECT_THROW(xls::WriteFileAtomically(dir.File("messung.xls"),
-                                        [](xls::ByteSink& file) {
-                                          xls::FailingSink failing(file, 1000);
+  EXPECT_THROW(save::SaveFileAtomically(dir.File("messung.xls"),
+                                        [](save::FileWriter& file) {
+                                          xls::FileSink sink(file);
+                                          xls::FailingSink failing(sink, 1000);
                                           xls::WriteZeros(failing, 5000);
                                         }),
                Error);
   EXPECT_EQ(dir.Listing(), "");
 }
 
-// The file size limit (RLIMIT_FSIZE) makes write() fail with EFBIG once
-// SIGXFSZ is ignored; set in a child process, so the test runner keeps its
-// own limits. Limits below and above the sink's buffer fail the last flush
-// and a flush in the middle of the stream.
+// A disk that fills up (tests/support/save_under_size_limit.h): limits
+// below and above the file writer's buffer fail the last flush and a flush
+// in the middle of the stream.
 struct SizeLimitCase {
   const char* name;
   rlim_t limit;
@@ -188,26 +187,9 @@ TEST_P(XlsSaveFileSizeLimit, SurfacesEfbigAsError) {
   TempDir dir;
   const std::string target = dir.Write("messung.xls", kOldContent);
   TestBook book = NumberBook(rows);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit file_size{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(3);
-    try {
-      SaveXlsFile(book.content(), target);
-      ::_exit(1);
-    } catch (const Error& error) {
-      const std::string message = error.what();
-      const bool names_both = message.find(std::strerror(EFBIG)) != std::string::npos &&
-                              message.find(target) != std::string::npos;
-      ::_exit(names_both ? 0 : 2);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved anyway, 2: message without EFBIG or path";
+  EXPECT_EQ(tabwerk::test::SaveErrorUnderFileSizeLimit(
+                limit, [&] { SaveXlsFile(book.content(), target); }),
+            tabwerk::test::FileErrorText(target, std::strerror(EFBIG)));
   EXPECT_EQ(dir.Listing(), "messung.xls\n");
   EXPECT_EQ(ReadFileBytes(target), kOldContent);
 }

@@ -5,11 +5,6 @@
 
 #include "spreadsheet/xlsx/xlsx_file.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,6 +24,7 @@
 #include "spreadsheet/xlsx/zip_output.h"
 #include "structure_checks/zip_structure_check.h"
 #include "tests/support/expect_throw_message.h"
+#include "tests/support/save_under_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet {
@@ -287,44 +283,6 @@ TEST(XlsxSave, ABookThatCannotBeStoredTouchesNoDisk) {
   EXPECT_EQ(dir.Listing(), "");
 }
 
-// Saves `book` in a child process under a file size limit (RLIMIT_FSIZE,
-// with SIGXFSZ ignored, so that write() fails with EFBIG), and returns the
-// message of the Error the save raised there, or what went wrong instead.
-std::string SaveUnderFileSizeLimit(const WorkbookContent& book, const std::string& target,
-                                   rlim_t limit) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit file_size{limit, limit};
-    std::string message = "no limit";
-    if (::setrlimit(RLIMIT_FSIZE, &file_size) == 0) {
-      try {
-        SaveXlsxFile(book, target);
-        message = "saved anyway";
-      } catch (const Error& error) {
-        message = error.what();
-      }
-    }
-    const ssize_t written = ::write(pipe_ends[1], message.data(), message.size());
-    ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
-  }
-  ::close(pipe_ends[1]);
-  std::string message;
-  char piece[256];
-  for (ssize_t got; (got = ::read(pipe_ends[0], piece, sizeof piece)) > 0;) {
-    message.append(piece, static_cast<std::size_t>(got));
-  }
-  ::close(pipe_ends[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    return "child failed";
-  }
-  return message;
-}
-
 TEST(XlsxSave, AFullDiskLeavesTheOldFileAndNoTemporary) {
   TempDir dir;
   const std::string target = dir.Write("messung.xlsx", kOldContent);
@@ -336,7 +294,8 @@ TEST(XlsxSave, AFullDiskLeavesTheOldFileAndNoTemporary) {
     }
   }
   // 200 kB: the limit strikes in the middle of the sheet's part.
-  EXPECT_EQ(SaveUnderFileSizeLimit(book.content(), target, 200000),
+  EXPECT_EQ(tabwerk::test::SaveErrorUnderFileSizeLimit(
+                200000, [&] { SaveXlsxFile(book.content(), target); }),
             "Datei \"" + target + "\" kann nicht gespeichert werden: " + std::strerror(EFBIG));
   EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
   EXPECT_EQ(ReadFileBytes(target), kOldContent);

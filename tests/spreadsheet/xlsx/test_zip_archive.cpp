@@ -105,7 +105,8 @@ TEST(ZipArchive, PatchesLocalHeadersAlreadyOnDisk) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   {
-    FileDescriptorZipOutput out(fd, path, 512);  // the sheet's header leaves early
+    save::FileWriter file(fd, path, 512);  // the sheet's header leaves early
+    FileZipOutput out(file);
     ZipArchive archive(out, SmallChunks());
     WritePackage(archive);
   }

@@ -21,7 +21,8 @@
 
 namespace {
 
-using spreadsheet::xlsx::FileDescriptorZipOutput;
+using spreadsheet::save::FileWriter;
+using spreadsheet::xlsx::FileZipOutput;
 using spreadsheet::xlsx::Zip64Limits;
 using spreadsheet::xlsx::ZipArchive;
 using spreadsheet::xlsx::ZipArchiveOptions;
@@ -58,7 +59,8 @@ void Write(const std::filesystem::path& directory, const std::string& name,
   const std::string path = (directory / (name + ".zip")).string();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + path);
-  FileDescriptorZipOutput out(fd, path, 4096);
+  FileWriter file(fd, path, 4096);
+  FileZipOutput out(file);
   ZipArchive archive(out, options);
   for (const Part& part : parts) {
     if (!part.streamed) {

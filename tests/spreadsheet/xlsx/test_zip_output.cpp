@@ -1,6 +1,6 @@
 // The archive's outputs: appending, replacing what was written (in the
-// buffer, on disk, across both), the start at the descriptor's position, and
-// write errors.
+// buffer, on disk, across both), the start at the save's file position, and
+// write errors. The file writer itself: tests/spreadsheet/save.
 
 #include "spreadsheet/xlsx/zip_output.h"
 
@@ -30,6 +30,9 @@ TEST(ZipOutput, StringOutputReplacesWhatWasWritten) {
   EXPECT_THROW(out.Overwrite(12, ""), std::logic_error);
 }
 
+// The archive's offsets count from where it starts in the save's file (here
+// after bytes of the writer's own and a prefix that is none of its own);
+// replacing reaches the writer's buffer and the disk.
 TEST(ZipOutput, FileOutputReplacesOnDiskAndInTheBuffer) {
   tabwerk::test::TempDir dir;
   const std::string path = dir.Write("out.zip", "PREFIX");
@@ -37,7 +40,9 @@ TEST(ZipOutput, FileOutputReplacesOnDiskAndInTheBuffer) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::lseek(fd, 6, SEEK_SET), 6);
   {
-    FileDescriptorZipOutput out(fd, path, 8);
+    save::FileWriter file(fd, path, 8);
+    file.Write("head", 4);
+    FileZipOutput out(file);
     out.Write("0123456789");        // larger than the buffer: straight to disk
     out.Write("abcdef");            // buffered
     out.Overwrite(8, "XXXX");       // two bytes on disk, two in the buffer
@@ -46,15 +51,17 @@ TEST(ZipOutput, FileOutputReplacesOnDiskAndInTheBuffer) {
     out.Overwrite(14, "Z");
     out.Flush();
     EXPECT_EQ(out.position(), 32u);
+    EXPECT_EQ(file.position(), 36u);
   }
   ::close(fd);
-  EXPECT_EQ(tabwerk::test::ReadFileBytes(path), "PREFIX0Y234567XXXXcdZf0123456789ABCDEF");
+  EXPECT_EQ(tabwerk::test::ReadFileBytes(path), "PREFIXhead0Y234567XXXXcdZf0123456789ABCDEF");
 }
 
 TEST(ZipOutput, FileOutputRaisesWriteErrors) {
   const int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
-  FileDescriptorZipOutput out(fd, "/dev/full", 16);
+  save::FileWriter file(fd, "/dev/full", 16);
+  FileZipOutput out(file);
   out.Write("buffered");
   EXPECT_THROW_MESSAGE(
       out.Write(std::string(100, 'x')), Error,

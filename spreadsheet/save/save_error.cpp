@@ -1,0 +1,21 @@
+#include "spreadsheet/save/save_error.h"
+
+#include <cstring>
+
+#include "spreadsheet/cells/error.h"
+
+namespace spreadsheet::save {
+
+std::string SaveErrorText(std::string_view path, std::string_view reason) {
+  std::string text = "Datei \"";
+  text += path;
+  text += "\" kann nicht gespeichert werden: ";
+  text += reason;
+  return text;
+}
+
+void ThrowSaveError(std::string_view path, int error_number) {
+  throw Error(SaveErrorText(path, std::strerror(error_number)));
+}
+
+}  // namespace spreadsheet::save

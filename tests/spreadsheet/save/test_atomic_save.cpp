@@ -1,0 +1,171 @@
+// The atomic save and its one error text: a complete new file or nothing at
+// all, whatever goes wrong, and the old file untouched then.
+
+#include "spreadsheet/save/atomic_save.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/save/save_error.h"
+#include "tests/support/expect_throw_message.h"
+#include "tests/support/save_under_size_limit.h"
+#include "tests/support/temp_dir.h"
+
+namespace spreadsheet::save {
+namespace {
+
+using tabwerk::test::ReadFileBytes;
+using tabwerk::test::TempDir;
+
+constexpr char kOldContent[] = "alter Inhalt";
+
+void Write(FileWriter& file, std::string_view text) { file.Write(text.data(), text.size()); }
+
+// Bytes of `size` that tell their offsets apart.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
+  return bytes;
+}
+
+TEST(SaveErrorText, NamesThePathAndTheReason) {
+  EXPECT_EQ(SaveErrorText("/ziel/messung.xls", "sie ist schreibgeschützt"),
+            "Datei \"/ziel/messung.xls\" kann nicht gespeichert werden: sie ist schreibgeschützt");
+  EXPECT_THROW_MESSAGE(ThrowSaveError("messung.xlsx", ENOSPC), spreadsheet::Error,
+                       "Datei \"messung.xlsx\" kann nicht gespeichert werden: " +
+                           std::string(std::strerror(ENOSPC)));
+}
+
+TEST(AtomicSave, WritesTheWholeFileAndNothingElse) {
+  TempDir dir;
+  const std::string target = dir.File("messung.xls");
+  const std::string contents = Pattern(3 * FileWriter::kDefaultBufferSize + 5);
+  SaveFileAtomically(target, [&](FileWriter& file) { Write(file, contents); });
+  EXPECT_EQ(dir.Listing(), "messung.xls\n");
+  EXPECT_EQ(ReadFileBytes(target), contents);
+}
+
+// The writer's patch of a field that was written a buffer ago: its first
+// half already on disk, its second still in the buffer when the save
+// patches it.
+TEST(AtomicSave, PatchesAcrossTheFlushedBoundary) {
+  TempDir dir;
+  const std::string target = dir.Write("messung.xlsx", kOldContent);
+  std::string expected = Pattern(FileWriter::kDefaultBufferSize + 1000);
+  const std::size_t field = FileWriter::kDefaultBufferSize - 4;
+  SaveFileAtomically(target, [&](FileWriter& file) {
+    Write(file, std::string_view(expected).substr(0, field + 4));
+    Write(file, std::string_view(expected).substr(field + 4));  // flushes the first part
+    file.Overwrite(field, "12345678", 8);
+    file.Overwrite(10, "Z", 1);
+  });
+  expected.replace(field, 8, "12345678");
+  expected[10] = 'Z';
+  EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
+  EXPECT_EQ(ReadFileBytes(target), expected);
+}
+
+// Where the contents fail: before anything is written, with the first
+// buffer on disk, and after everything was written.
+struct FailureCase {
+  const char* name;
+  std::size_t bytes_before;
+};
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class AtomicSaveFailing : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(AtomicSaveFailing, PassesTheErrorOnAndLeavesTheOldFileAlone) {
+  for (const bool old_file : {false, true}) {
+    SCOPED_TRACE(old_file ? "over an old file" : "a first save");
+    TempDir dir;
+    const std::string target =
+        old_file ? dir.Write("messung.xls", kOldContent) : dir.File("messung.xls");
+    const std::string before = dir.Listing();
+    EXPECT_THROW_MESSAGE(SaveFileAtomically(target,
+                                            [&](FileWriter& file) {
+                                              Write(file, Pattern(GetParam().bytes_before));
+                                              throw std::runtime_error("Abbruch");
+                                            }),
+                         std::runtime_error, "Abbruch");
+    EXPECT_EQ(dir.Listing(), before);
+    if (old_file) {
+      EXPECT_EQ(ReadFileBytes(target), kOldContent);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, AtomicSaveFailing,
+    testing::Values(FailureCase{"BeforeTheFirstByte", 0},
+                    FailureCase{"WithABufferOnDisk", FileWriter::kDefaultBufferSize + 1},
+                    FailureCase{"AfterTheLastByte", 3 * FileWriter::kDefaultBufferSize}),
+    [](const testing::TestParamInfo<FailureCase>& c) { return std::string(c.param.name); });
+
+// A disk that fills up: below the writer's buffer the last flush fails,
+// above it a flush in the middle of the contents, after a short write. The
+// error is the save's text, once, with the system's reason.
+struct SizeLimitCase {
+  const char* name;
+  rlim_t limit;
+};
+void PrintTo(const SizeLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class AtomicSaveFileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(AtomicSaveFileSizeLimit, RaisesTheSaveErrorAndLeavesTheOldFileAlone) {
+  TempDir dir;
+  const std::string target = dir.Write("messung.xls", kOldContent);
+  const std::string contents = Pattern(3 * FileWriter::kDefaultBufferSize);
+  EXPECT_EQ(
+      tabwerk::test::SaveErrorUnderFileSizeLimit(
+          GetParam().limit,
+          [&] { SaveFileAtomically(target, [&](FileWriter& file) { Write(file, contents); }); }),
+      "Datei \"" + target + "\" kann nicht gespeichert werden: " + std::strerror(EFBIG));
+  EXPECT_EQ(dir.Listing(), "messung.xls\n");
+  EXPECT_EQ(ReadFileBytes(target), kOldContent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, AtomicSaveFileSizeLimit,
+    testing::Values(SizeLimitCase{"AtTheLastFlush", 1000},
+                    SizeLimitCase{"InTheMiddle", FileWriter::kDefaultBufferSize * 3 / 2}),
+    [](const testing::TestParamInfo<SizeLimitCase>& c) { return std::string(c.param.name); });
+
+// A place that refuses the new file when it is made (a folder that is a
+// regular file) or when it is put in the target's place (a folder holding
+// something): the save's text with the system's reason, and the folder as
+// it was.
+TEST(AtomicSave, ARefusedPlaceRaisesTheSaveErrorAndLeavesNothing) {
+  TempDir dir;
+  const std::string file = dir.Write("datei", kOldContent);
+  const std::string folder = dir.File("messung.xls");
+  std::filesystem::create_directory(folder);
+  dir.Write("messung.xls/inhalt", kOldContent);
+  bool wrote = false;
+  const auto write = [&](FileWriter& out) {
+    wrote = true;
+    Write(out, "neu");
+  };
+  const std::string before = dir.Listing();
+  EXPECT_THROW_MESSAGE(SaveFileAtomically(file + "/messung.xls", write), Error,
+                       SaveErrorText(file + "/messung.xls", std::strerror(ENOTDIR)));
+  EXPECT_FALSE(wrote);
+  EXPECT_THROW_MESSAGE(SaveFileAtomically(folder, write), Error,
+                       SaveErrorText(folder, std::strerror(EISDIR)));
+  EXPECT_TRUE(wrote);
+  EXPECT_EQ(dir.Listing(), before);
+  EXPECT_EQ(ReadFileBytes(file), kOldContent);
+  EXPECT_EQ(ReadFileBytes(folder + "/inhalt"), kOldContent);
+}
+
+}  // namespace
+}  // namespace spreadsheet::save
