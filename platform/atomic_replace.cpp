@@ -42,6 +42,12 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
+std::optional<struct stat> RegularFileStatus(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return status;
+}
+
 AtomicReplacement::AtomicReplacement(std::string path)
     : path_(std::move(path)), directory_(DirectoryOf(path_)) {}
 

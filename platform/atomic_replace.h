@@ -11,11 +11,22 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/file_descriptor.h"
 
 namespace platform {
+
+// The status of the regular file at `path`, whose mode and owner its
+// replacement keeps; nothing when no regular file is there (nothing at
+// all, a folder, a device, or a path that cannot be examined).
+std::optional<struct stat> RegularFileStatus(const std::string& path);
+
+// True for a file that no one may write: its mode has no write bit at all.
+// Decided by the mode alone, so that it holds for every caller, the
+// superuser too, whom an access check would let through.
+inline bool IsWriteProtected(const struct stat& status) { return (status.st_mode & 0222) == 0; }
 
 class AtomicReplacement {
  public:

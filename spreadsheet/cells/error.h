@@ -2,7 +2,7 @@
 // The exception types of the spreadsheet stand-in: every failing operation
 // of the object model and of the file writer raises Error, with the
 // application's error text as its message; a sheet without room left raises
-// its kind SheetFullError.
+// its kind SheetFullError, a file that cannot be saved SaveError.
 
 #include <stdexcept>
 #include <string>
@@ -18,6 +18,13 @@ class Error : public std::runtime_error {
 // the last row holds something, or a cell past the sheet's last row or
 // column was addressed.
 class SheetFullError : public Error {
+ public:
+  using Error::Error;
+};
+
+// A workbook file could not be saved; the message names the file and the
+// reason (spreadsheet/save/save_error.h).
+class SaveError : public Error {
  public:
   using Error::Error;
 };

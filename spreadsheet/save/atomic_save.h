@@ -13,10 +13,12 @@
 namespace spreadsheet::save {
 
 // Writes the file at `path` with what `write_contents` gives the writer.
-// The new file gets mode 0666 less the umask. On failure the new file is
-// dropped, an existing file at `path` stays untouched, and Error with the
-// save's text (save_error.h) is raised, or whatever `write_contents`
-// raised.
+// The new file takes the mode and owner (where the system lets the caller
+// give it away) of the regular file it replaces, else mode 0666 less the
+// umask. A file at `path` without any write bit is not replaced. On failure
+// the new file is dropped, an existing file at `path` stays untouched, and
+// SaveError with the save's text (save_error.h) is raised, or whatever
+// `write_contents` raised.
 void SaveFileAtomically(const std::string& path,
                         const std::function<void(FileWriter& file)>& write_contents);
 

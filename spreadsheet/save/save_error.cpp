@@ -14,8 +14,12 @@ std::string SaveErrorText(std::string_view path, std::string_view reason) {
   return text;
 }
 
+void ThrowSaveError(std::string_view path, std::string_view reason) {
+  throw SaveError(SaveErrorText(path, reason));
+}
+
 void ThrowSaveError(std::string_view path, int error_number) {
-  throw Error(SaveErrorText(path, std::strerror(error_number)));
+  ThrowSaveError(path, std::string_view(std::strerror(error_number)));
 }
 
 }  // namespace spreadsheet::save

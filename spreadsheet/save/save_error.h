@@ -7,11 +7,17 @@
 
 namespace spreadsheet::save {
 
+// The reasons of the program's own that a save gives.
+inline constexpr std::string_view kWriteProtectedReason = "sie ist schreibgeschützt";
+inline constexpr std::string_view kSourceItselfReason = "sie ist die Datenquelle selbst";
+
 // "Datei "PATH" kann nicht gespeichert werden: REASON".
 std::string SaveErrorText(std::string_view path, std::string_view reason);
 
-// Raises spreadsheet::Error with the save's text for `path`, the reason
-// being the system's message for `error_number`.
+// Raises spreadsheet::SaveError with the save's text for `path` and
+// `reason`.
+[[noreturn]] void ThrowSaveError(std::string_view path, std::string_view reason);
+// The same with the system's message for `error_number` as the reason.
 [[noreturn]] void ThrowSaveError(std::string_view path, int error_number);
 
 }  // namespace spreadsheet::save

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -39,7 +41,7 @@ std::string Pattern(std::size_t size) {
 TEST(SaveErrorText, NamesThePathAndTheReason) {
   EXPECT_EQ(SaveErrorText("/ziel/messung.xls", "sie ist schreibgeschützt"),
             "Datei \"/ziel/messung.xls\" kann nicht gespeichert werden: sie ist schreibgeschützt");
-  EXPECT_THROW_MESSAGE(ThrowSaveError("messung.xlsx", ENOSPC), spreadsheet::Error,
+  EXPECT_THROW_MESSAGE(ThrowSaveError("messung.xlsx", ENOSPC), spreadsheet::SaveError,
                        "Datei \"messung.xlsx\" kann nicht gespeichert werden: " +
                            std::string(std::strerror(ENOSPC)));
 }
@@ -72,6 +74,52 @@ TEST(AtomicSave, PatchesAcrossTheFlushedBoundary) {
   EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
   EXPECT_EQ(ReadFileBytes(target), expected);
 }
+
+// A workbook that is replaced keeps its mode; one without any write bit is
+// refused by its mode alone, which holds for the superuser too, and stays
+// as it was.
+struct ModeCase {
+  const char* name;
+  mode_t mode;
+  bool replaced;
+};
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
+class AtomicSaveOverAFileWithMode : public testing::TestWithParam<ModeCase> {};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+TEST_P(AtomicSaveOverAFileWithMode, KeepsTheModeOrRefusesAWriteProtectedFile) {
+  TempDir dir;
+  const std::string target = dir.Write("messung.xlsx", kOldContent);
+  ASSERT_EQ(::chmod(target.c_str(), GetParam().mode), 0);
+  const auto save = [&] {
+    SaveFileAtomically(target, [](FileWriter& file) { Write(file, "neu"); });
+  };
+  if (GetParam().replaced) {
+    save();
+    EXPECT_EQ(ReadFileBytes(target), "neu");
+  } else {
+    EXPECT_THROW_MESSAGE(save(), SaveError, SaveErrorText(target, kWriteProtectedReason));
+    EXPECT_EQ(ReadFileBytes(target), kOldContent);
+  }
+  EXPECT_EQ(ModeOf(target), GetParam().mode);
+  EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AtomicSaveOverAFileWithMode,
+                         testing::Values(ModeCase{"PrivateToItsOwner", 0600, true},
+                                         ModeCase{"ReadableByItsGroup", 0640, true},
+                                         ModeCase{"WritableByItsGroupOnly", 0060, true},
+                                         ModeCase{"ReadOnlyForEveryone", 0444, false},
+                                         ModeCase{"NoBitsAtAll", 0000, false}),
+                         [](const testing::TestParamInfo<ModeCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 // Where the contents fail: before anything is written, with the first
 // buffer on disk, and after everything was written.
