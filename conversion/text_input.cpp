@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,8 +20,9 @@ constexpr char kCtrlZ = 26;
 
 }  // namespace
 
-TextInput::TextInput()
-    : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+TextInput::TextInput(std::size_t max_line_length)
+    : max_line_length_(max_line_length),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       ahead_buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TextInput::~TextInput() {
@@ -96,28 +98,31 @@ bool TextInput::Fill() {
 
 std::string_view TextInput::ReadLineAcrossBlocks() {
   // A line that lies whole in the buffer is returned in place; one that
-  // crosses the buffer's end is gathered in spill_.
+  // crosses the buffer's end is gathered in spill_. Of either only the first
+  // max_line_length_ bytes are kept; the reader goes on to the line's CR.
   bool spilled = false;
   spill_.clear();
   while (Fill()) {
     const char* start = buffer_.get() + begin_;
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - begin_));
+    const std::size_t available = end_ - begin_;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available));
+    const std::size_t part = cr == nullptr ? available : static_cast<std::size_t>(cr - start);
+    const std::size_t kept = std::min(part, max_line_length_ - spill_.size());
+    begin_ += part;
     if (cr == nullptr) {
-      spill_.append(start, end_ - begin_);
+      spill_.append(start, kept);
       spilled = true;
-      begin_ = end_;
       continue;
     }
-    const auto length = static_cast<std::size_t>(cr - start);
-    begin_ += length + 1;
+    ++begin_;  // the CR
     if (begin_ < end_) {
       if (buffer_[begin_] == '\n') ++begin_;
-      if (!spilled) return {start, length};
-      spill_.append(start, length);
+      if (!spilled) return {start, kept};
+      spill_.append(start, kept);
       return spill_;
     }
     // The CR ends the buffer: keep the line before reading on for its LF.
-    spill_.append(start, length);
+    spill_.append(start, kept);
     if (Fill() && buffer_[begin_] == '\n') ++begin_;
     return spill_;
   }

@@ -2,7 +2,10 @@
 // Reading a logger export as text, line by line, with the line-end rules
 // of 8-bit text files: a line ends at CR, and an LF right after that CR
 // belongs to the line end; an LF anywhere else is an ordinary character.
-// The text ends at the first Ctrl-Z or at the end of the file.
+// The text ends at the first Ctrl-Z or at the end of the file. A line is
+// kept up to its first kMaxLineLength bytes, far more than any line of an
+// export or any cell can use: the reader goes past the rest up to the line's
+// end without keeping it, so that any input costs bounded memory.
 //
 // While a block of the file is being read line by line, the next block is
 // already read in the background: copying it from the system costs about
@@ -28,9 +31,13 @@ class InputError : public std::runtime_error {
   explicit InputError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// How much of a line the reader keeps: 16 MiB.
+inline constexpr std::size_t kMaxLineLength = std::size_t{16} * 1024 * 1024;
+
 class TextInput {
  public:
-  TextInput();
+  // `max_line_length` is how much of a line is kept; tests make it small.
+  explicit TextInput(std::size_t max_line_length = kMaxLineLength);
   ~TextInput();
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
@@ -48,9 +55,9 @@ class TextInput {
     return text_ended_ && begin_ == end_ ? size_ : buffer_offset_ + begin_;
   }
 
-  // Reads the next line, without its line end. At the end of the text it
-  // yields an empty line. The view stays valid until the next read, close
-  // or open.
+  // Reads the next line, without its line end, and at most its first
+  // max_line_length bytes. At the end of the text it yields an empty line.
+  // The view stays valid until the next read, close or open.
   std::string_view ReadLine() {
     // Inline for the common line, which lies in the buffer with its whole
     // line end: it is handed out in place.
@@ -59,6 +66,7 @@ class TextInput {
     const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available));
     if (cr == nullptr || cr + 1 == start + available) return ReadLineAcrossBlocks();
     const auto length = static_cast<std::size_t>(cr - start);
+    if (length > max_line_length_) return ReadLineAcrossBlocks();
     begin_ += length + (cr[1] == '\n' ? 2 : 1);
     return {start, length};
   }
@@ -75,14 +83,15 @@ class TextInput {
   };
   static ReadResult ReadBlock(int fd, char* into);
 
-  // ReadLine for a line that does not lie whole in the buffer, or whose CR
-  // ends it.
+  // ReadLine for a line that does not lie whole in the buffer, whose CR
+  // ends it, or that is cut.
   std::string_view ReadLineAcrossBlocks();
   // Makes at least one unread byte available; false at the end of the text.
   bool Fill();
   // Lets a read ahead finish and drops what it read.
   void DropReadAhead();
 
+  std::size_t max_line_length_;
   int fd_ = -1;
   std::string path_;
   std::unique_ptr<char[]> buffer_;
@@ -93,7 +102,7 @@ class TextInput {
   std::uint64_t buffer_offset_ = 0;       // where in the file the buffer starts
   std::uint64_t size_ = 0;
   bool text_ended_ = false;
-  std::string spill_;  // a line that does not lie whole in the buffer
+  std::string spill_;  // a line that does not lie whole in the buffer, at most its kept bytes
 };
 
 }  // namespace conversion

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,12 @@ namespace {
 
 using tabwerk::test::TempDir;
 
-// Reads `count` lines and records, after each, whether the text has ended.
-std::vector<std::string> ReadLines(const std::string& bytes, int count) {
+// Reads `count` lines, keeping at most `max_line_length` bytes of each, and
+// records, after each, whether the text has ended.
+std::vector<std::string> ReadLines(const std::string& bytes, int count,
+                                   std::size_t max_line_length = kMaxLineLength) {
   TempDir dir;
-  TextInput input;
+  TextInput input(max_line_length);
   input.Open(dir.Write("in.csv", bytes));
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) {
@@ -77,6 +80,73 @@ TEST(TextInput, LinesAtTheEndOfAReadKeepTheirLineEnds) {
   EXPECT_EQ(ReadLines(first + "\r\nbcd\r\ne", 3), (Lines{first, "bcd", "e|end"}));
   const std::string second(kRead - 4, 'a');
   EXPECT_EQ(ReadLines(second + "\r\nbcd\r\ne", 3), (Lines{second, "bcd", "e|end"}));
+}
+
+// A line is kept up to the limit; of a longer one the rest is passed over
+// up to the CR that ends it, and the next line reads as always.
+struct CutCase {
+  const char* name;
+  std::string bytes;
+  Lines lines;  // three reads with a limit of 8 bytes
+};
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class LineLimit : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(LineLimit, KeepsTheFirstBytesOfALongLine) {
+  EXPECT_EQ(ReadLines(GetParam().bytes, 3, 8), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineLimit,
+    ::testing::Values(
+        CutCase{"OneBelowTheLimit", "1234567\r\nnext\r\n", {"1234567", "next|end", "|end"}},
+        CutCase{"AtTheLimit", "12345678\r\nnext\r\n", {"12345678", "next|end", "|end"}},
+        CutCase{"OneAboveTheLimit", "123456789\r\nnext\r\n", {"12345678", "next|end", "|end"}},
+        CutCase{"FarAboveTheLimit",
+                "12345678" + std::string(100000, 'x') + "\r\nnext",
+                {"12345678", "next|end", "|end"}},
+        CutCase{"CutLineEndsWithCrAlone", "123456789\rnext\r\n", {"12345678", "next|end", "|end"}},
+        CutCase{"LineFeedInTheCutPart", "123456789\nab\r\nnext", {"12345678", "next|end", "|end"}},
+        CutCase{"CutLineIsTheLast", "a\r\n123456789abc", {"a", "12345678|end", "|end"}},
+        CutCase{
+            "CutLineIsTheLastWithLineEnd", "a\r\n123456789abc\r\n", {"a", "12345678|end", "|end"}},
+        CutCase{"CtrlZInTheCutPartEndsTheText",
+                "123456789\x1a\r\nnext\r\n",
+                {"12345678|end", "|end", "|end"}},
+        CutCase{"TwoCutLinesInARow",
+                "123456789\r\nabcdefghij\r\nnext",
+                {"12345678", "abcdefgh", "next|end"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A cut line across the input's reads: its kept part, its skipped part and
+// its CR LF in different reads; what the lines take up is counted whole.
+TEST(TextInput, CutLineAcrossReadsKeepsItsLineEndAndCount) {
+  constexpr std::size_t kRead = 1 << 20;  // the input's read size
+  for (const std::size_t length : {kRead - 1, kRead, kRead + 1, 3 * kRead}) {
+    SCOPED_TRACE(length);
+    // The line's CR is byte length - 1: for kRead and 3 * kRead the last of
+    // a read, its LF the first of the next; for kRead + 1 the first of a
+    // read.
+    const std::string line(length - 1, 'x');
+    TempDir dir;
+    TextInput input(8);
+    input.Open(dir.Write("in.csv", line + "\r\nnext\r\n"));
+    EXPECT_EQ(input.ReadLine(), "xxxxxxxx");
+    EXPECT_EQ(input.BytesRead(), length + 1);
+    EXPECT_EQ(input.ReadLine(), "next");
+    EXPECT_TRUE(input.AtEnd());
+  }
+}
+
+// The program's limit, 16 MiB, on lines of its size.
+TEST(TextInput, LinesUpToSixteenMebibytesAreKeptWhole) {
+  EXPECT_EQ(kMaxLineLength, std::size_t{16} << 20);
+  const std::string at_limit(kMaxLineLength, 'a');
+  const Lines lines = ReadLines(at_limit + "\r\n" + at_limit + "bc\r\nnext", 3);
+  EXPECT_EQ(lines[0], at_limit);
+  EXPECT_EQ(lines[1], at_limit);
+  EXPECT_EQ(lines[2], "next|end");
 }
 
 TEST(TextInput, ReopeningStartsAgainFromTheStart) {
