@@ -14,8 +14,16 @@ namespace {
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 constexpr char kCtrlZ = 26;
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-  throw InputError(what + " " + path + ": " + std::strerror(error));
+constexpr const char* kNotRegularFile = "sie ist keine gewöhnliche Datei";
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+  throw InputError(path, std::strerror(error));
+}
+
+// Closes `fd`, a file just opened, and raises for `path` with `reason`.
+[[noreturn]] void CloseAndFail(int fd, const std::string& path, const std::string& reason) {
+  ::close(fd);
+  throw InputError(path, reason);
 }
 
 }  // namespace
@@ -45,13 +53,25 @@ void TextInput::DropReadAhead() {
 
 void TextInput::Open(const std::string& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("Datei kann nicht geöffnet werden:", path, errno);
+  // Opened without blocking, as a FIFO without a writer would, then refused
+  // unless it is a regular file; a regular file reads as always.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // What exists but cannot be opened (a socket, for one) is refused as
+    // what it is when it is no regular file.
+    const int error = errno;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      throw InputError(path, kNotRegularFile);
+    }
+    Fail(path, error);
+  }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    Fail("Datei kann nicht geöffnet werden:", path, error);
+  if (::fstat(fd, &info) != 0) CloseAndFail(fd, path, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, path, kNotRegularFile);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    CloseAndFail(fd, path, std::strerror(errno));
   }
   fd_ = fd;
   path_ = path;
@@ -66,8 +86,8 @@ void TextInput::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR)
-    Fail("Datei kann nicht geschlossen werden:", path_, errno);
+  // An error that only closing reports is one of the reading.
+  if (::close(fd) != 0 && errno != EINTR) Fail(path_, errno);
 }
 
 bool TextInput::Fill() {
@@ -80,7 +100,7 @@ bool TextInput::Fill() {
   } else {
     result = ReadBlock(fd_, buffer_.get());
   }
-  if (result.count < 0) Fail("Datei kann nicht gelesen werden:", path_, result.error);
+  if (result.count < 0) Fail(path_, result.error);
   buffer_offset_ += end_;
   begin_ = 0;
   end_ = static_cast<std::size_t>(result.count);

@@ -24,11 +24,14 @@
 
 namespace conversion {
 
-// Raised when the input cannot be opened, read or closed; the message names
-// the file and the system's reason.
+// Raised when the input cannot be opened, read or closed. Its message is
+// the reason line of the log: Datei "PATH" kann nicht gelesen werden: REASON,
+// with the path as it was opened and the system's text for the error, or
+// "sie ist keine gewöhnliche Datei".
 class InputError : public std::runtime_error {
  public:
-  explicit InputError(const std::string& message) : std::runtime_error(message) {}
+  InputError(const std::string& path, const std::string& reason)
+      : std::runtime_error("Datei \"" + path + "\" kann nicht gelesen werden: " + reason) {}
 };
 
 // How much of a line the reader keeps: 16 MiB.
@@ -43,6 +46,8 @@ class TextInput {
   TextInput& operator=(const TextInput&) = delete;
 
   // Opens `path` for reading from its start, closing any file open before.
+  // Only a regular file is read: a folder, a FIFO, a device or a socket is
+  // refused at once, without waiting for a writer or for data.
   void Open(const std::string& path);
   // Closes the file; closing a closed input does nothing.
   void Close();

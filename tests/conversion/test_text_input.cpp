@@ -1,14 +1,20 @@
 #include "conversion/text_input.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/support/expect_throw_message.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace conversion {
@@ -160,17 +166,101 @@ TEST(TextInput, ReopeningStartsAgainFromTheStart) {
   EXPECT_EQ(input.ReadLine(), "eins");
 }
 
-TEST(TextInput, OpeningFailsForMissingFilesAndDirectories) {
+// What opening and reading a path gives, in a child process that must end
+// within the time limit: the error's message, or "gelesen" when the first
+// line is read.
+std::string OpenAndRead(const std::string& path) {
+  const tabwerk::test::ChildOutcome outcome = tabwerk::test::RunInChild([&path] {
+    TextInput input;
+    try {
+      input.Open(path);
+      input.ReadLine();
+      std::fputs("gelesen", stdout);
+    } catch (const InputError& error) {
+      std::fputs(error.what(), stdout);
+    }
+    return 0;
+  });
+  if (!outcome.finished) return "blockiert";
+  return outcome.out;
+}
+
+std::string ReasonLine(const std::string& path, const std::string& reason) {
+  return "Datei \"" + path + "\" kann nicht gelesen werden: " + reason;
+}
+
+const char* const kNotRegular = "sie ist keine gewöhnliche Datei";
+
+// The paths a test opens, made in its own folder; a FIFO with a writer and
+// a socket are held open while the test runs.
+class InputPaths : public ::testing::Test {
+ protected:
+  ~InputPaths() override {
+    for (const int fd : held_) ::close(fd);
+  }
+  std::string Fifo(const char* name) {
+    const std::string path = dir_.File(name);
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+  }
+  std::string FifoWithWriter() {
+    const std::string path = Fifo("mit-schreiber");
+    // Read and write: the open does not wait for a reader.
+    held_.push_back(::open(path.c_str(), O_RDWR | O_NONBLOCK));
+    EXPECT_GE(held_.back(), 0);
+    return path;
+  }
+  std::string Socket() {
+    const std::string path = dir_.File("socket");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    held_.push_back(fd);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(fd, 1), 0);
+    return path;
+  }
+
+  TempDir dir_;
+
+ private:
+  std::vector<int> held_;
+};
+
+TEST_F(InputPaths, OnlyARegularFileIsReadAndNothingElseBlocks) {
+  const std::string file = dir_.Write("datei.csv", "eins\r\n");
+  struct Refused {
+    const char* name;
+    std::string path;
+    std::string reason;
+  };
+  for (const Refused& refused : {
+           Refused{"missing", dir_.File("fehlt.csv"), std::strerror(ENOENT)},
+           Refused{"empty path", "", std::strerror(ENOENT)},
+           Refused{"through a file", file + "/x.csv", std::strerror(ENOTDIR)},
+           Refused{"folder", dir_.path().string(), kNotRegular},
+           Refused{"FIFO without a writer", Fifo("ohne-schreiber"), kNotRegular},
+           Refused{"FIFO with a writer", FifoWithWriter(), kNotRegular},
+           Refused{"character device", "/dev/zero", kNotRegular},
+           Refused{"socket", Socket(), kNotRegular},
+       }) {
+    EXPECT_EQ(OpenAndRead(refused.path), ReasonLine(refused.path, refused.reason)) << refused.name;
+  }
+  EXPECT_EQ(OpenAndRead(file), "gelesen");
+}
+
+// A regular file whose reading fails: the process's own memory file reads
+// with an I/O error at offset 0, which no page of a process has.
+TEST(TextInput, ReadErrorGivesTheSystemsReason) {
+  EXPECT_EQ(OpenAndRead("/proc/self/mem"), ReasonLine("/proc/self/mem", std::strerror(EIO)));
+}
+
+TEST(TextInput, RefusedOpenLeavesTheInputClosed) {
   TempDir dir;
   TextInput input;
-  const auto message = [](const std::string& path, int error) {
-    return "Datei kann nicht geöffnet werden: " + path + ": " + std::strerror(error);
-  };
-  const std::string missing = dir.File("fehlt.csv");
-  EXPECT_THROW_MESSAGE(input.Open(missing), InputError, message(missing, ENOENT));
-  EXPECT_THROW_MESSAGE(input.Open(dir.path().string()), InputError,
-                       message(dir.path().string(), EISDIR));
-  EXPECT_THROW_MESSAGE(input.Open(""), InputError, message("", ENOENT));
+  input.Open(dir.Write("datei.csv", "eins\r\n"));
+  EXPECT_THROW(input.Open(dir.path().string()), InputError);
   EXPECT_FALSE(input.IsOpen());
 }
 
