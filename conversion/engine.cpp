@@ -122,13 +122,13 @@ void ConversionEngine::RunConversion() {
     status_prefix_ = platform::ExtractFileName(source_file_) + kStatusLine;
     FInput.Open(source_file_);
     ScanPreamble();
+  } catch (const InputError& error) {
+    // The file itself could not be opened, reopened or read: the log says why.
+    ReportUnreadableSource(error.what());
+    return;
   } catch (...) {
-    host_.ShowMessage(kReadErrorBox);
-    host_.AddLogLine(kLogReadError);
-    try {
-      FInput.Close();  // nothing reads it before the next run opens it anew
-    } catch (...) {
-    }
+    // A preamble the sheet cannot take: no fault of the file to name.
+    ReportUnreadableSource("");
     return;
   }
 
@@ -149,6 +149,16 @@ void ConversionEngine::RunConversion() {
     if (chart_cut_) host_.AddLogLine(kLogChartCut);
   }
   host_.AddLogLine(kLogDone);
+}
+
+void ConversionEngine::ReportUnreadableSource(const std::string& reason) {
+  host_.ShowMessage(kReadErrorBox);
+  if (!reason.empty()) host_.AddReasonLine(reason);
+  host_.AddLogLine(kLogReadError);
+  try {
+    FInput.Close();  // nothing reads it before the next run opens it anew
+  } catch (...) {
+  }
 }
 
 // ---- the workbook ----

@@ -69,6 +69,9 @@ class ConversionEngine : private ConversionState {
   bool application_connected() const { return XlsApp && XlsApp->connected(); }
 
  private:
+  // The read error of the guarded steps: the box, the reason line when
+  // `reason` is given, the log line; the input is closed.
+  void ReportUnreadableSource(const std::string& reason);
   void OpenWorkbook();
   void CloseWorkbook();
   void ScanPreamble();

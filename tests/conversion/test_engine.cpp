@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -80,9 +82,12 @@ TEST_F(EngineTest, WorkedExampleIsSavedWithTheRunsLogAndState) {
 TEST_F(EngineTest, UnreadableInputShowsTheBoxAndEndsTheRunAttached) {
   host.source_file = in.File("fehlt.csv");
   engine.RunConversion();
+  const std::string reason =
+      "Datei \"" + host.source_file + "\" kann nicht gelesen werden: " + std::strerror(ENOENT);
   EXPECT_EQ(host.log,
-            (Log{"", "Start ...",
+            (Log{"", "Start ...", reason,
                  "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
+  EXPECT_EQ(host.reason_lines, Log{reason});
   EXPECT_EQ(host.boxes, Log{kReadErrorBox});
   EXPECT_TRUE(engine.application_connected());
   EXPECT_TRUE(host.status_updates.empty());
@@ -95,13 +100,30 @@ TEST_F(EngineTest, UnreadableInputShowsTheBoxAndEndsTheRunAttached) {
   EXPECT_FALSE(engine.application_connected());
 }
 
-TEST_F(EngineTest, DirectoryOrEmptyPathAsInputIsUnreadable) {
+// The reason line names the path as the host gave it and the system's
+// reason: opening it, or reading it (the process's memory file reads with
+// an I/O error at its start).
+TEST_F(EngineTest, UnreadableInputLogsWhyRightBeforeTheReadErrorLine) {
   const std::string file = in.Write("datei", "Quelle: x.trep\r\n");
-  for (const std::string& path : {in.path().string(), std::string(), file + "/messung.csv"}) {
-    host.source_file = path;
+  struct Unreadable {
+    std::string path;
+    std::string reason;
+  };
+  for (const Unreadable& c : {Unreadable{in.path().string(), "sie ist keine gewöhnliche Datei"},
+                              Unreadable{"", std::strerror(ENOENT)},
+                              Unreadable{file + "/messung.csv", std::strerror(ENOTDIR)},
+                              Unreadable{"/dev/null", "sie ist keine gewöhnliche Datei"},
+                              Unreadable{"/proc/self/mem", std::strerror(EIO)}}) {
+    host.source_file = c.path;
     host.boxes.clear();
+    host.log.clear();
     engine.RunConversion();
-    EXPECT_EQ(host.boxes, Log{kReadErrorBox}) << path;
+    EXPECT_EQ(host.boxes, Log{kReadErrorBox}) << c.path;
+    EXPECT_EQ(host.log, (Log{"", "Start ...",
+                             "Datei \"" + c.path + "\" kann nicht gelesen werden: " + c.reason,
+                             "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon "
+                             "auf ?"}))
+        << c.path;
   }
 }
 
@@ -496,6 +518,10 @@ TEST_P(FormatTest, PreambleLineOfTheLongestTextAndOneMore) {
   ExpectSaved();
   Run(input(32768));
   EXPECT_EQ(host.boxes, Log{kReadErrorBox});
+  EXPECT_EQ(host.log,
+            (Log{"", "Start ...",
+                 "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
+  EXPECT_TRUE(host.reason_lines.empty());
   EXPECT_EQ(out.Listing(), "");
 }
 

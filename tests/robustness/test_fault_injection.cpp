@@ -414,7 +414,10 @@ TEST_F(FaultTest, InputRemovedBeforeThePreambleCopyIsTheReadError) {
                                    }});
   RunOverOldWorkbook();
   EXPECT_EQ(host.boxes, Log{kReadErrorBox});
-  EXPECT_EQ(host.log, kReadErrorRun);
+  EXPECT_EQ(host.log, (Log{"", "Start ...",
+                           "Datei \"" + host.source_file +
+                               "\" kann nicht gelesen werden: " + std::strerror(ENOENT),
+                           kReadErrorLine}));
   ExpectOldWorkbookOnly();
   in.Write("messung.csv", kSmallExport);
   ExpectTheNextRunConverts(reference);
