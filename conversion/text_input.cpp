@@ -79,6 +79,8 @@ void TextInput::Open(const std::string& path) {
   buffer_offset_ = 0;
   size_ = static_cast<std::uint64_t>(info.st_size);
   text_ended_ = false;
+  ctrl_z_offset_.reset();
+  carriage_returns_ = 0;
 }
 
 void TextInput::Close() {
@@ -107,6 +109,7 @@ bool TextInput::Fill() {
   if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
     end_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
     text_ended_ = true;
+    ctrl_z_offset_ = buffer_offset_ + end_;
   }
   if (result.count == 0) text_ended_ = true;
   if (!text_ended_) {
@@ -135,6 +138,7 @@ std::string_view TextInput::ReadLineAcrossBlocks() {
       continue;
     }
     ++begin_;  // the CR
+    ++carriage_returns_;
     if (begin_ < end_) {
       if (buffer_[begin_] == '\n') ++begin_;
       if (!spilled) return {start, kept};
@@ -150,5 +154,13 @@ std::string_view TextInput::ReadLineAcrossBlocks() {
 }
 
 bool TextInput::AtEnd() { return !Fill(); }
+
+std::optional<TextInput::CtrlZEnd> TextInput::EndAtCtrlZ() const {
+  if (!ctrl_z_offset_ || begin_ < end_) return std::nullopt;
+  // A file that grew while it was read has no bytes after it as far as its
+  // size when opened goes.
+  const std::uint64_t after = *ctrl_z_offset_ < size_ ? size_ - *ctrl_z_offset_ - 1 : 0;
+  return CtrlZEnd{carriage_returns_ + 1, after};
+}
 
 }  // namespace conversion

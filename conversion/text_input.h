@@ -18,6 +18,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -73,12 +74,22 @@ class TextInput {
     const auto length = static_cast<std::size_t>(cr - start);
     if (length > max_line_length_) return ReadLineAcrossBlocks();
     begin_ += length + (cr[1] == '\n' ? 2 : 1);
+    ++carriage_returns_;
     return {start, length};
   }
   // True when the text has ended: nothing is left before the end of the
   // file or the first Ctrl-Z. It may read on, which ends the view of the
   // last line.
   bool AtEnd();
+
+  // Where the text ended at a Ctrl-Z that the lines read have reached (once
+  // AtEnd() is true): the line it is in, 1 plus the CR bytes before it, and
+  // how many bytes of the file follow it.
+  struct CtrlZEnd {
+    std::uint64_t line = 0;
+    std::uint64_t bytes_after = 0;
+  };
+  std::optional<CtrlZEnd> EndAtCtrlZ() const;
 
  private:
   // What one read gave: the byte count, or -1 and the error number.
@@ -107,6 +118,8 @@ class TextInput {
   std::uint64_t buffer_offset_ = 0;       // where in the file the buffer starts
   std::uint64_t size_ = 0;
   bool text_ended_ = false;
+  std::optional<std::uint64_t> ctrl_z_offset_;  // where in the file the text ended at a Ctrl-Z
+  std::uint64_t carriage_returns_ = 0;          // the line ends read, each one CR
   std::string spill_;  // a line that does not lie whole in the buffer, at most its kept bytes
 };
 

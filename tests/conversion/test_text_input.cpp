@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -153,6 +154,70 @@ TEST(TextInput, LinesUpToSixteenMebibytesAreKeptWhole) {
   EXPECT_EQ(lines[0], at_limit);
   EXPECT_EQ(lines[1], at_limit);
   EXPECT_EQ(lines[2], "next|end");
+}
+
+// Where the text ended at a Ctrl-Z, read to its end with a limit of
+// `max_line_length`: "line L, N after", or "none".
+std::string CtrlZEndOf(const std::string& bytes, std::size_t max_line_length = kMaxLineLength) {
+  TempDir dir;
+  TextInput input(max_line_length);
+  input.Open(dir.Write("in.csv", bytes));
+  while (!input.AtEnd()) input.ReadLine();
+  const std::optional<TextInput::CtrlZEnd> end = input.EndAtCtrlZ();
+  if (!end) return "none";
+  return "line " + std::to_string(end->line) + ", " + std::to_string(end->bytes_after) + " after";
+}
+
+// The line of the Ctrl-Z counts every CR before it, LF or not, in lines
+// kept whole or cut, and across the input's reads.
+TEST(TextInput, TellsTheLineOfTheCtrlZAndTheBytesAfterIt) {
+  constexpr std::size_t kRead = 1 << 20;  // the input's read size
+  struct Case {
+    std::string bytes;
+    std::size_t max_line_length;
+    const char* end;
+  };
+  for (const Case& c : {
+           Case{"a\r\nb", kMaxLineLength, "none"},
+           Case{"", kMaxLineLength, "none"},
+           Case{"\x1a", kMaxLineLength, "line 1, 0 after"},
+           Case{"\x1a"
+                "x",
+                kMaxLineLength, "line 1, 1 after"},
+           Case{"a\r\nb\x1a"
+                "cd\r\n",
+                kMaxLineLength, "line 2, 4 after"},
+           Case{"a\rb\r\n\n\r\x1a\x1a", kMaxLineLength, "line 4, 1 after"},
+           Case{"123456789\r\nabc\r\x1a!", 8, "line 3, 1 after"},
+           Case{"1234567\x1a"
+                "89\r\n",
+                4, "line 1, 4 after"},
+           Case{std::string(kRead - 1, 'x') + "\r\n\x1a"
+                                              "yz",
+                kMaxLineLength, "line 2, 2 after"},
+           Case{std::string(3 * kRead, 'x') + "\r\r\x1a", 8, "line 3, 0 after"},
+       }) {
+    EXPECT_EQ(CtrlZEndOf(c.bytes, c.max_line_length), c.end) << c.bytes.substr(0, 40);
+  }
+}
+
+// Only the lines read reach the Ctrl-Z; opening anew forgets it.
+TEST(TextInput, CtrlZEndIsKnownOnceTheLinesReachIt) {
+  TempDir dir;
+  const std::string path = dir.Write("in.csv",
+                                     "a\r\nb\x1a"
+                                     "c");
+  TextInput input;
+  input.Open(path);
+  EXPECT_EQ(input.ReadLine(), "a");
+  EXPECT_FALSE(input.EndAtCtrlZ());  // the Ctrl-Z is in the buffer, not yet reached
+  EXPECT_EQ(input.ReadLine(), "b");
+  EXPECT_TRUE(input.AtEnd());
+  ASSERT_TRUE(input.EndAtCtrlZ());
+  EXPECT_EQ(input.EndAtCtrlZ()->line, 2u);
+  EXPECT_EQ(input.EndAtCtrlZ()->bytes_after, 1u);
+  input.Open(path);
+  EXPECT_FALSE(input.EndAtCtrlZ());
 }
 
 TEST(TextInput, ReopeningStartsAgainFromTheStart) {
