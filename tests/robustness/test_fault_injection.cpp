@@ -453,7 +453,9 @@ TEST_F(FaultTest, InputShrunkBeforeThePreambleCopyGivesTheWorkbookOfWhatIsLeft) 
       expected_workbook = ReadFileBytes(Target());
     } else {
       // An emptied file has no marker line to convert on its own: its
-      // workbook is the run's one sheet saved untouched.
+      // workbook is the run's one sheet saved untouched, and the log says
+      // that the file read was empty.
+      expected_log = {"", "Start ...", kSaved, "Hinweis: die Datei ist leer.", "fertig."};
       spreadsheet::Application app(platform::GetUserDefaultLCID());
       spreadsheet::Workbook& book = app.AddWorkbook(0);
       book.ActiveSheet(0).Delete(0);
