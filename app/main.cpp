@@ -14,12 +14,16 @@
 #include "app/Prompts.h"
 #include "app/ZarnMain.h"
 #include "platform/program_file.h"
+#include "platform/system_messages.h"
 
 int main(int argc, char** argv) {
   // The command line as typed, before Qt takes out the options it knows.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   app::ChooseEventDispatcher();
   QApplication application(argc, argv);
+  // Qt has taken the whole locale from the environment; this adds that the
+  // system's texts, which the log quotes, come in UTF-8.
+  platform::TakeMessageLanguageFromEnvironment();
 
   // Every text the user sees is German, those of Qt's own dialogs too.
   QTranslator qt_texts;

@@ -73,6 +73,11 @@ class TerminalHost final : public conversion::ConversionHost {
     ClearStatus();
     streams_.err << text << '\n' << std::flush;
   }
+  // In the log, and after the message's text on `err`: there it says why.
+  void AddReasonLine(const std::string& text) override {
+    AddLogLine(text);
+    streams_.err << text << '\n' << std::flush;
+  }
   std::string SourceFile() const override { return source_file_; }
   std::string TargetDir() const override { return target_dir_; }
   conversion::RunOptions Options() const override { return options_; }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <optional>
 
 #include "conversion/input_format.h"
 #include "platform/fail_points.h"
 #include "platform/path.h"
+#include "platform/utf8.h"
 #include "platform/windows1252.h"
 
 namespace conversion {
@@ -40,6 +43,10 @@ constexpr const char* kLogXlsxSheetFull =
 constexpr const char* kLogChartCut = "Hinweis: das Diagramm zeigt die ersten 255 Messreihen.";
 constexpr const char* kLogChartXlsxOnly =
     "Hinweis: ein Diagramm gibt es nur in .xlsx-Arbeitsmappen.";
+constexpr const char* kLogEmptyFile = "Hinweis: die Datei ist leer.";
+constexpr const char* kLogUtf16 =
+    "Hinweis: die Datei ist als UTF-16 (Unicode) gespeichert; gelesen werden Exporte in "
+    "Windows-1252 (ANSI).";
 constexpr std::u16string_view kChartSheetName = u"Diagramm";
 constexpr const char* kStatusLine = ",  Zeile ";
 constexpr std::u16string_view kTimeAxisTitle = u"Zeitpunkt";
@@ -85,6 +92,34 @@ void Increment(std::int32_t& counter) {
   counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
 }
 
+// A count with its digits grouped by "." in threes, as the log writes
+// counts: 1.234.
+std::string Grouped(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
+  return digits;
+}
+
+// The two byte order marks of UTF-16 that begin a file.
+bool BeginsAsUtf16(std::string_view first_line) {
+  return first_line.starts_with("\xFF\xFE") || first_line.starts_with("\xFE\xFF");
+}
+
+std::string CtrlZHint(const TextInput::CtrlZEnd& end) {
+  return "Hinweis: die Datei endet in Zeile " + Grouped(end.line) +
+         " an einem Strg-Z (Zeichen 26); " +
+         (end.bytes_after == 1 ? std::string("1 Byte danach wurde nicht gelesen.")
+                               : Grouped(end.bytes_after) + " Bytes danach wurden nicht gelesen.");
+}
+
+// TT.MM.JJJJ hh:mm:ss of a data line's time point.
+std::string TimePointText(const DataFields& f) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", f.day, f.month, f.year + 2000,
+                f.hour, f.minute, f.second);
+  return text;
+}
+
 std::size_t Position(std::string_view text, char c) {
   const std::size_t found = text.find(c);
   return found == std::string_view::npos ? 0 : found + 1;
@@ -110,6 +145,9 @@ void ConversionEngine::RunConversion() {
   series_read_ = 0;
   chart_cut_ = false;
   last_run_saved_ = false;
+  begins_as_utf16_ = false;
+  series_error_ = false;
+  replaced_.clear();
   host_.AddLogLine("");
   host_.AddLogLine(kLogStart);
   FFailed = false;
@@ -122,13 +160,13 @@ void ConversionEngine::RunConversion() {
     status_prefix_ = platform::ExtractFileName(source_file_) + kStatusLine;
     FInput.Open(source_file_);
     ScanPreamble();
+  } catch (const InputError& error) {
+    // The file itself could not be opened, reopened or read: the log says why.
+    ReportUnreadableSource(error.what());
+    return;
   } catch (...) {
-    host_.ShowMessage(kReadErrorBox);
-    host_.AddLogLine(kLogReadError);
-    try {
-      FInput.Close();  // nothing reads it before the next run opens it anew
-    } catch (...) {
-    }
+    // A preamble the sheet cannot take: no fault of the file to name.
+    ReportUnreadableSource("");
     return;
   }
 
@@ -140,6 +178,10 @@ void ConversionEngine::RunConversion() {
   } while (!stop);
 
   host_.SetProgress(FInput.BytesRead(), FInput.Size());  // where the reading ended
+  const bool empty = FInput.Size() == 0;
+  // A series error stops the reading wherever it is: no end to speak of.
+  const std::optional<TextInput::CtrlZEnd> ctrl_z =
+      series_error_ ? std::nullopt : FInput.EndAtCtrlZ();
   FInput.Close();
   host_.SetStatusText("");
   CloseWorkbook();
@@ -148,7 +190,37 @@ void ConversionEngine::RunConversion() {
     if (options_.format != WorkbookFormat::Xlsx) host_.AddLogLine(kLogChartXlsxOnly);
     if (chart_cut_) host_.AddLogLine(kLogChartCut);
   }
+  // What the reading rules dropped or could not read.
+  if (empty) host_.AddLogLine(kLogEmptyFile);
+  if (begins_as_utf16_) host_.AddLogLine(kLogUtf16);
+  if (ctrl_z && ctrl_z->bytes_after > 0) host_.AddLogLine(CtrlZHint(*ctrl_z));
+  if (last_run_saved_) {
+    for (const ReplacedReadings& series : replaced_) host_.AddLogLine(ReplacedReadingsHint(series));
+  }
   host_.AddLogLine(kLogDone);
+}
+
+std::string ConversionEngine::ReplacedReadingsHint(const ReplacedReadings& series) {
+  const std::string name = platform::Utf16ToUtf8(platform::Windows1252ToUtf16(series.name));
+  std::string hint = "Hinweis: in Messreihe " + std::to_string(series.series_no);
+  if (!name.empty()) hint += " (" + name + ")";
+  if (series.count == 1) {
+    return hint + " wurde 1 Messwert durch einen später gelesenen mit demselben Zeitpunkt " +
+           "ersetzt (" + TimePointText(series.first) + ").";
+  }
+  return hint + " wurden " + Grouped(series.count) +
+         " Messwerte durch später gelesene mit demselben Zeitpunkt ersetzt (zuerst " +
+         TimePointText(series.first) + ").";
+}
+
+void ConversionEngine::ReportUnreadableSource(const std::string& reason) {
+  host_.ShowMessage(kReadErrorBox);
+  if (!reason.empty()) host_.AddReasonLine(reason);
+  host_.AddLogLine(kLogReadError);
+  try {
+    FInput.Close();  // nothing reads it before the next run opens it anew
+  } catch (...) {
+  }
 }
 
 // ---- the workbook ----
@@ -260,6 +332,7 @@ void ConversionEngine::ScanPreamble() {
   for (;;) {
     line = FInput.ReadLine();
     ++count;
+    if (count == 1) begins_as_utf16_ = BeginsAsUtf16(line);
     if (count > kMaxMarkerLine) {
       host_.AddLogLine(kLogTooManyLines);
       FFailed = true;
@@ -355,10 +428,12 @@ bool ConversionEngine::ReadSeries() {
     sheet_full_ = true;
     host_.ShowMessage(kSeriesErrorBox);
     FFailed = true;
+    series_error_ = true;
     return true;
   } catch (...) {
     host_.ShowMessage(kSeriesErrorBox);
     FFailed = true;
+    series_error_ = true;
     return true;
   }
 }
@@ -384,6 +459,7 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
   const std::int32_t title_row = FFirstDataRow - kTitleRowAbove;
   const std::int32_t info_row = FFirstDataRow - kInfoRowAbove;
   series_read_ = FSeriesNo;
+  series_name_ = fields.name;
   if (FSeriesNo == 1) Cell(title_row, kTimeColumn).SetValue(kTimeAxisTitle);
   const std::u16string name = platform::Windows1252ToUtf16(fields.name);
   Cell(title_row, SeriesColumn()).SetValue(name);
@@ -403,12 +479,17 @@ void ConversionEngine::ProcessDataLine(std::string_view line) {
       time_points_.Make(std::int64_t{f.year} + 2000, f.month, f.day, f.hour, f.minute, f.second);
   if (!t) ThrowDataLineError();
 
-  PlaceTimestamp(*t);
+  const bool on_axis = PlaceTimestamp(*t);
+  const spreadsheet::Range cell = Cell(FRow, SeriesColumn());
+  // Only a row that had the time point already can hold a reading of it.
+  if (on_axis && !cell.Value().IsEmpty()) [[unlikely]] {
+    NoteReplacedReading(f);
+  }
   // With decimals every reading is a number, whether it has any or not.
   if (reading_form_ == ReadingForm::Decimals) {
-    Cell(FRow, SeriesColumn()).SetValue(f.value);
+    cell.SetValue(f.value);
   } else {
-    Cell(FRow, SeriesColumn()).SetValue(f.reading);
+    cell.SetValue(f.reading);
   }
   // A reading in the first data row moves the cursor one row down, a step of
   // the series reader's fixed sequence. The next placement finds the same
@@ -432,7 +513,14 @@ inline ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t ro
   return AxisCell{value.Number(), true};
 }
 
-void ConversionEngine::PlaceTimestamp(double t) {
+void ConversionEngine::NoteReplacedReading(const DataFields& f) {
+  if (replaced_.empty() || replaced_.back().series_no != FSeriesNo) {
+    replaced_.push_back({FSeriesNo, series_name_, 0, f});
+  }
+  ++replaced_.back().count;
+}
+
+bool ConversionEngine::PlaceTimestamp(double t) {
   // `at_row` is what cell (FRow, 2) holds, once read; no cell changes during
   // the search, so a cell read once need not be read again.
   AxisCell at_row{};
@@ -472,6 +560,8 @@ void ConversionEngine::PlaceTimestamp(double t) {
   }
 
   if (f < t) InsertSheetRow(FRow);
+  // A row found with t, up or down from an entry row without one, holds t.
+  const bool on_axis = at_row.holds_number && !(f < t);
   if (vacant || f < t) {
     const spreadsheet::Range cell = Cell(FRow, kTimeColumn);
     cell.SetValue(spreadsheet::DateTime{t});
@@ -486,6 +576,7 @@ void ConversionEngine::PlaceTimestamp(double t) {
       cell.SetNumberFormat(kDateFormatFallback);
     }
   }
+  return on_axis;
 }
 
 void ConversionEngine::InsertSheetRow(std::int32_t row) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/host.h"
 #include "conversion/input_format.h"
@@ -69,6 +70,9 @@ class ConversionEngine : private ConversionState {
   bool application_connected() const { return XlsApp && XlsApp->connected(); }
 
  private:
+  // The read error of the guarded steps: the box, the reason line when
+  // `reason` is given, the log line; the input is closed.
+  void ReportUnreadableSource(const std::string& reason);
   void OpenWorkbook();
   void CloseWorkbook();
   void ScanPreamble();
@@ -76,7 +80,9 @@ class ConversionEngine : private ConversionState {
   void ReadNextNonBlankLine(std::string_view& line);
   void ReadHeaderLine(std::string_view line);
   void ProcessDataLine(std::string_view line);
-  void PlaceTimestamp(double t);
+  // Puts t on the time axis and FRow on its row; true when the axis had it
+  // already.
+  bool PlaceTimestamp(double t);
   void InsertSheetRow(std::int32_t row);
   // Adds the chart sheet of the run's series to the run's workbook.
   void AddChart(spreadsheet::Workbook& book);
@@ -97,19 +103,35 @@ class ConversionEngine : private ConversionState {
   std::string_view ReadLine();
   void ShowProgress();
 
+  // The readings of one series that later data lines of it replaced, each
+  // overwrite counted, also one with an equal reading.
+  struct ReplacedReadings {
+    std::int32_t series_no;
+    std::string name;  // as the header gives it, in Windows-1252
+    std::uint64_t count;
+    DataFields first;  // the data line that replaced the first of them
+  };
+  // Counts the overwrite of series FSeriesNo's reading by the data line `f`.
+  void NoteReplacedReading(const DataFields& f);
+  static std::string ReplacedReadingsHint(const ReplacedReadings& series);
+
   ConversionHost& host_;
   spreadsheet::ApplicationFactory start_application_;
   ReadingForm reading_form_ = ReadingForm::Integer;
 
   bool last_run_saved_ = false;
-  RunOptions options_;            // asked of the host when the run starts
-  bool sheet_full_ = false;       // a series found no room left on the sheet
-  std::int32_t series_read_ = 0;  // the series whose header the run has read
-  bool chart_cut_ = false;        // the chart shows only the first of the series
-  std::string status_prefix_;     // "<file name>,  Zeile " of the current run
-  std::string status_text_;       // reused for every progress update
-  std::string source_file_;       // the input of the current run
-  std::string unquoted_;          // a line with its double quotes removed
+  RunOptions options_;                      // asked of the host when the run starts
+  bool sheet_full_ = false;                 // a series found no room left on the sheet
+  std::int32_t series_read_ = 0;            // the series whose header the run has read
+  bool chart_cut_ = false;                  // the chart shows only the first of the series
+  bool begins_as_utf16_ = false;            // the input's first bytes are a UTF-16 byte order mark
+  bool series_error_ = false;               // a series error stopped the reading
+  std::string series_name_;                 // the name of series FSeriesNo, from its header
+  std::vector<ReplacedReadings> replaced_;  // in series order, only series with any
+  std::string status_prefix_;               // "<file name>,  Zeile " of the current run
+  std::string status_text_;                 // reused for every progress update
+  std::string source_file_;                 // the input of the current run
+  std::string unquoted_;                    // a line with its double quotes removed
   TimePointMaker time_points_;
 };
 

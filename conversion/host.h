@@ -1,9 +1,10 @@
 #pragma once
-// What the conversion engine needs from the program that hosts it: the log,
-// the status line, how far the input is read, the processing of pending
-// window messages, plain message boxes, the two paths it reads when it needs
-// them, the run's options and how the user changes the workbook format. The
-// window, the command-line converter and the tests each implement it.
+// What the conversion engine needs from the program that hosts it: the log
+// and its reason lines, the status line, how far the input is read, the
+// processing of pending window messages, plain message boxes, the two paths
+// it reads when it needs them, the run's options and how the user changes
+// the workbook format. The window, the command-line converter and the tests
+// each implement it.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,13 @@ class ConversionHost {
 
   // Appends `text` as a new last line of the log (UTF-8).
   virtual void AddLogLine(const std::string& text) = 0;
+  // Appends the line that says why a file could not be read or saved, its
+  // path and its reason (Datei "PFAD" kann nicht gelesen werden: GRUND, or
+  // ... gespeichert werden: GRUND), right before the log line that reports
+  // the failure. A host that shows its message boxes elsewhere as well (the
+  // converter's standard error) shows it there too; by default it is a log
+  // line like any other.
+  virtual void AddReasonLine(const std::string& text) { AddLogLine(text); }
   // Replaces the status line's text; the empty text empties it.
   virtual void SetStatusText(const std::string& text) = 0;
   // Tells how far the run has read its input: `bytes_read` of its

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,14 +14,23 @@ namespace {
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 constexpr char kCtrlZ = 26;
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-  throw InputError(what + " " + path + ": " + std::strerror(error));
+constexpr const char* kNotRegularFile = "sie ist keine gewöhnliche Datei";
+
+[[noreturn]] void Fail(const std::string& path, int error) {
+  throw InputError(path, std::strerror(error));
+}
+
+// Closes `fd`, a file just opened, and raises for `path` with `reason`.
+[[noreturn]] void CloseAndFail(int fd, const std::string& path, const std::string& reason) {
+  ::close(fd);
+  throw InputError(path, reason);
 }
 
 }  // namespace
 
-TextInput::TextInput()
-    : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+TextInput::TextInput(std::size_t max_line_length)
+    : max_line_length_(max_line_length),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       ahead_buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TextInput::~TextInput() {
@@ -43,13 +53,25 @@ void TextInput::DropReadAhead() {
 
 void TextInput::Open(const std::string& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("Datei kann nicht geöffnet werden:", path, errno);
+  // Opened without blocking, as a FIFO without a writer would, then refused
+  // unless it is a regular file; a regular file reads as always.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // What exists but cannot be opened (a socket, for one) is refused as
+    // what it is when it is no regular file.
+    const int error = errno;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      throw InputError(path, kNotRegularFile);
+    }
+    Fail(path, error);
+  }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    Fail("Datei kann nicht geöffnet werden:", path, error);
+  if (::fstat(fd, &info) != 0) CloseAndFail(fd, path, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, path, kNotRegularFile);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    CloseAndFail(fd, path, std::strerror(errno));
   }
   fd_ = fd;
   path_ = path;
@@ -57,6 +79,8 @@ void TextInput::Open(const std::string& path) {
   buffer_offset_ = 0;
   size_ = static_cast<std::uint64_t>(info.st_size);
   text_ended_ = false;
+  ctrl_z_offset_.reset();
+  carriage_returns_ = 0;
 }
 
 void TextInput::Close() {
@@ -64,8 +88,8 @@ void TextInput::Close() {
   if (fd_ < 0) return;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR)
-    Fail("Datei kann nicht geschlossen werden:", path_, errno);
+  // An error that only closing reports is one of the reading.
+  if (::close(fd) != 0 && errno != EINTR) Fail(path_, errno);
 }
 
 bool TextInput::Fill() {
@@ -78,13 +102,14 @@ bool TextInput::Fill() {
   } else {
     result = ReadBlock(fd_, buffer_.get());
   }
-  if (result.count < 0) Fail("Datei kann nicht gelesen werden:", path_, result.error);
+  if (result.count < 0) Fail(path_, result.error);
   buffer_offset_ += end_;
   begin_ = 0;
   end_ = static_cast<std::size_t>(result.count);
   if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
     end_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
     text_ended_ = true;
+    ctrl_z_offset_ = buffer_offset_ + end_;
   }
   if (result.count == 0) text_ended_ = true;
   if (!text_ended_) {
@@ -96,28 +121,32 @@ bool TextInput::Fill() {
 
 std::string_view TextInput::ReadLineAcrossBlocks() {
   // A line that lies whole in the buffer is returned in place; one that
-  // crosses the buffer's end is gathered in spill_.
+  // crosses the buffer's end is gathered in spill_. Of either only the first
+  // max_line_length_ bytes are kept; the reader goes on to the line's CR.
   bool spilled = false;
   spill_.clear();
   while (Fill()) {
     const char* start = buffer_.get() + begin_;
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - begin_));
+    const std::size_t available = end_ - begin_;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available));
+    const std::size_t part = cr == nullptr ? available : static_cast<std::size_t>(cr - start);
+    const std::size_t kept = std::min(part, max_line_length_ - spill_.size());
+    begin_ += part;
     if (cr == nullptr) {
-      spill_.append(start, end_ - begin_);
+      spill_.append(start, kept);
       spilled = true;
-      begin_ = end_;
       continue;
     }
-    const auto length = static_cast<std::size_t>(cr - start);
-    begin_ += length + 1;
+    ++begin_;  // the CR
+    ++carriage_returns_;
     if (begin_ < end_) {
       if (buffer_[begin_] == '\n') ++begin_;
-      if (!spilled) return {start, length};
-      spill_.append(start, length);
+      if (!spilled) return {start, kept};
+      spill_.append(start, kept);
       return spill_;
     }
     // The CR ends the buffer: keep the line before reading on for its LF.
-    spill_.append(start, length);
+    spill_.append(start, kept);
     if (Fill() && buffer_[begin_] == '\n') ++begin_;
     return spill_;
   }
@@ -125,5 +154,13 @@ std::string_view TextInput::ReadLineAcrossBlocks() {
 }
 
 bool TextInput::AtEnd() { return !Fill(); }
+
+std::optional<TextInput::CtrlZEnd> TextInput::EndAtCtrlZ() const {
+  if (!ctrl_z_offset_ || begin_ < end_) return std::nullopt;
+  // A file that grew while it was read has no bytes after it as far as its
+  // size when opened goes.
+  const std::uint64_t after = *ctrl_z_offset_ < size_ ? size_ - *ctrl_z_offset_ - 1 : 0;
+  return CtrlZEnd{carriage_returns_ + 1, after};
+}
 
 }  // namespace conversion

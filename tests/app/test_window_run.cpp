@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -430,6 +432,8 @@ class WindowRunTest : public QObject {
     QCOMPARE(
         under_test.Log().mid(6),
         (QStringList{"", "Start ...",
+                     QString::fromStdString("Datei \"" + input + "\" kann nicht gelesen werden: " +
+                                            std::strerror(ENOENT)),
                      "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
     QCOMPARE(ButtonStates(under_test), QString("Datei on, Konvert on, Optionen on, Beenden on"));
     under_test.window().close();

@@ -1,7 +1,10 @@
 #include "cli/convert_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/logger_export.h"
 #include "tests/support/temp_dir.h"
 
@@ -278,6 +282,63 @@ TEST(ConvertProgram, RunsFromTheCommandLine) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(output, kSavedLog);
   EXPECT_EQ(out.Listing(), "beispiel.xls\n");
+}
+
+// The built program with `arguments`, the system's texts pinned to English
+// (LC_MESSAGES=C); a run that does not end within the time limit is killed.
+tabwerk::test::ChildOutcome RunProgram(const std::vector<std::string>& arguments) {
+  return tabwerk::test::RunInChild([&arguments] {
+    unsetenv("LC_ALL");
+    setenv("LC_MESSAGES", "C", 1);
+    std::string program = TABWERK_BIN_DIR "/tabwerk-convert";
+    std::vector<std::string> words = arguments;
+    words.insert(words.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    return 127;
+  });
+}
+
+// An input the converter cannot read: the message's text on standard error
+// is followed by the reason, which the log has right before its read error
+// line; nothing blocks, not even a FIFO.
+TEST(ConvertProgram, UnreadableInputsGiveTheReasonOnStandardError) {
+  TempDir dir;
+  const std::string without_writer = dir.File("ohne-schreiber.csv");
+  const std::string with_writer = dir.File("mit-schreiber.csv");
+  ASSERT_EQ(::mkfifo(without_writer.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(with_writer.c_str(), 0600), 0);
+  const int writer = ::open(with_writer.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "Quelle: x.trep\r\n", 16), 16);
+  const std::string folder = dir.path().string() + "/ordner.csv";
+  std::filesystem::create_directory(folder);
+  struct Unreadable {
+    std::string path;
+    const char* reason;
+  };
+  for (const Unreadable& c : {Unreadable{dir.File("fehlt.csv"), "No such file or directory"},
+                              Unreadable{folder, "sie ist keine gewöhnliche Datei"},
+                              Unreadable{without_writer, "sie ist keine gewöhnliche Datei"},
+                              Unreadable{with_writer, "sie ist keine gewöhnliche Datei"},
+                              Unreadable{"/dev/zero", "sie ist keine gewöhnliche Datei"}}) {
+    SCOPED_TRACE(c.path);
+    const tabwerk::test::ChildOutcome run = RunProgram({"-o", dir.path().string(), c.path});
+    ASSERT_TRUE(run.finished) << "the converter blocked";
+    EXPECT_EQ(run.exit_status, kExitNotSaved);
+    const std::string reason = "Datei \"" + c.path + "\" kann nicht gelesen werden: " + c.reason;
+    EXPECT_EQ(run.out, "\nStart ...\n" + reason +
+                           "\nDatenquelle kann nicht gelesen werden. (mit anderem Programm schon "
+                           "auf ?\n");
+    EXPECT_EQ(run.err,
+              "Datenquelle kann nicht gelesen werden.\n\nIst sie durch ein anderes Programm schon "
+              "auf ?\n" +
+                  reason + "\n");
+  }
+  ::close(writer);
+  EXPECT_EQ(dir.Listing(), "mit-schreiber.csv\nohne-schreiber.csv\nordner.csv\n");
 }
 
 }  // namespace

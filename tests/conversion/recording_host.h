@@ -14,6 +14,10 @@ namespace tabwerk::test {
 class RecordingHost : public conversion::ConversionHost {
  public:
   void AddLogLine(const std::string& text) override { log.push_back(text); }
+  void AddReasonLine(const std::string& text) override {
+    reason_lines.push_back(text);
+    ConversionHost::AddReasonLine(text);
+  }
   void SetStatusText(const std::string& text) override {
     status = text;
     status_updates.push_back(text);
@@ -38,6 +42,7 @@ class RecordingHost : public conversion::ConversionHost {
   conversion::RunOptions options;
   mutable int options_asked = 0;
   std::vector<std::string> log;
+  std::vector<std::string> reason_lines;  // also in `log`
   std::vector<std::string> boxes;
   std::string status;
   std::vector<std::string> status_updates;

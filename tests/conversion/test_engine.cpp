@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -80,9 +82,12 @@ TEST_F(EngineTest, WorkedExampleIsSavedWithTheRunsLogAndState) {
 TEST_F(EngineTest, UnreadableInputShowsTheBoxAndEndsTheRunAttached) {
   host.source_file = in.File("fehlt.csv");
   engine.RunConversion();
+  const std::string reason =
+      "Datei \"" + host.source_file + "\" kann nicht gelesen werden: " + std::strerror(ENOENT);
   EXPECT_EQ(host.log,
-            (Log{"", "Start ...",
+            (Log{"", "Start ...", reason,
                  "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
+  EXPECT_EQ(host.reason_lines, Log{reason});
   EXPECT_EQ(host.boxes, Log{kReadErrorBox});
   EXPECT_TRUE(engine.application_connected());
   EXPECT_TRUE(host.status_updates.empty());
@@ -95,13 +100,30 @@ TEST_F(EngineTest, UnreadableInputShowsTheBoxAndEndsTheRunAttached) {
   EXPECT_FALSE(engine.application_connected());
 }
 
-TEST_F(EngineTest, DirectoryOrEmptyPathAsInputIsUnreadable) {
+// The reason line names the path as the host gave it and the system's
+// reason: opening it, or reading it (the process's memory file reads with
+// an I/O error at its start).
+TEST_F(EngineTest, UnreadableInputLogsWhyRightBeforeTheReadErrorLine) {
   const std::string file = in.Write("datei", "Quelle: x.trep\r\n");
-  for (const std::string& path : {in.path().string(), std::string(), file + "/messung.csv"}) {
-    host.source_file = path;
+  struct Unreadable {
+    std::string path;
+    std::string reason;
+  };
+  for (const Unreadable& c : {Unreadable{in.path().string(), "sie ist keine gewöhnliche Datei"},
+                              Unreadable{"", std::strerror(ENOENT)},
+                              Unreadable{file + "/messung.csv", std::strerror(ENOTDIR)},
+                              Unreadable{"/dev/null", "sie ist keine gewöhnliche Datei"},
+                              Unreadable{"/proc/self/mem", std::strerror(EIO)}}) {
+    host.source_file = c.path;
     host.boxes.clear();
+    host.log.clear();
     engine.RunConversion();
-    EXPECT_EQ(host.boxes, Log{kReadErrorBox}) << path;
+    EXPECT_EQ(host.boxes, Log{kReadErrorBox}) << c.path;
+    EXPECT_EQ(host.log, (Log{"", "Start ...",
+                             "Datei \"" + c.path + "\" kann nicht gelesen werden: " + c.reason,
+                             "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon "
+                             "auf ?"}))
+        << c.path;
   }
 }
 
@@ -496,6 +518,10 @@ TEST_P(FormatTest, PreambleLineOfTheLongestTextAndOneMore) {
   ExpectSaved();
   Run(input(32768));
   EXPECT_EQ(host.boxes, Log{kReadErrorBox});
+  EXPECT_EQ(host.log,
+            (Log{"", "Start ...",
+                 "Datenquelle kann nicht gelesen werden. (mit anderem Programm schon auf ?"}));
+  EXPECT_TRUE(host.reason_lines.empty());
   EXPECT_EQ(out.Listing(), "");
 }
 
@@ -744,6 +770,194 @@ TEST_F(EngineTest, ChartCountsFromTheNextRun) {
   EXPECT_EQ(SeriesCount(ChartPart(out.path() / "messung.xlsx")), 2u);
   engine.RunConversion();
   EXPECT_EQ(ChartPart(out.path() / "messung.xlsx"), "");
+}
+
+// ---- the hints for what the reading rules drop ----
+
+const char* const kTooManyLines =
+    "Die Datenquelle scheint nicht korrekt lesbar zu sein. (zu viele Zeilen vor den Daten)";
+const char* const kNoReadings =
+    "Die Datenquelle scheint nicht korrekt lesbar zu sein. (keine Messwerte gefunden)";
+const char* const kDiscarded = "xls-Datei wegen Fehler nicht gespeichert.";
+const char* const kEmptyHint = "Hinweis: die Datei ist leer.";
+const char* const kUtf16Hint =
+    "Hinweis: die Datei ist als UTF-16 (Unicode) gespeichert; gelesen werden Exporte in "
+    "Windows-1252 (ANSI).";
+
+std::string CtrlZHint(const std::string& line, const std::string& bytes_after) {
+  return "Hinweis: die Datei endet in Zeile " + line + " an einem Strg-Z (Zeichen 26); " +
+         (bytes_after == "1" ? "1 Byte danach wurde nicht gelesen."
+                             : bytes_after + " Bytes danach wurden nicht gelesen.");
+}
+
+std::string ReplacedHint(const std::string& series, const std::string& count,
+                         const std::string& time_point) {
+  if (count == "1") {
+    return "Hinweis: in Messreihe " + series +
+           " wurde 1 Messwert durch einen später gelesenen mit demselben Zeitpunkt ersetzt (" +
+           time_point + ").";
+  }
+  return "Hinweis: in Messreihe " + series + " wurden " + count +
+         " Messwerte durch später gelesene mit demselben Zeitpunkt ersetzt (zuerst " + time_point +
+         ").";
+}
+
+// `text` in UTF-16 with its byte order mark, little- or big-endian.
+std::string Utf16(const std::string& text, bool little_endian) {
+  std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char c : text) {
+    bytes += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+  }
+  return bytes;
+}
+
+// An export of one series "Kanal 1" with the data lines `data`.
+std::string OneSeries(const std::vector<std::string>& data) {
+  std::vector<std::string> lines = {"Quelle: x.trep", "Kanal 1:Temperatur"};
+  lines.insert(lines.end(), data.begin(), data.end());
+  return CrLf(lines);
+}
+
+struct HintCase {
+  const char* name;
+  std::string bytes;
+  Log tail;  // the log after "Start ..."
+};
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
+
+class Hints : public EngineTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(Hints, StandRightBeforeTheEndOfTheRun) {
+  Input(GetParam().bytes);
+  engine.RunConversion();
+  Log expected = {"", "Start ..."};
+  expected.insert(expected.end(), GetParam().tail.begin(), GetParam().tail.end());
+  EXPECT_EQ(host.log, expected);
+}
+
+const std::string kA = "1,12/03/10,10:30:00,1";   // 12.03.2010 10:30:00
+const std::string kB = "2,12/03/10,10:00:00,2";   // 12.03.2010 10:00:00
+const std::string kA2 = "3,12/03/10,10:30:00,3";  // kA's time point again
+const std::string kB2 = "4,12/03/10,10:00:00,2";  // kB's, the same reading
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Hints,
+    ::testing::Values(
+        // The file.
+        HintCase{"EmptyFile", "", {kTooManyLines, kDiscarded, kEmptyHint, "fertig."}},
+        HintCase{"Utf16LittleEndian",
+                 Utf16(kWorkedExample, true),
+                 {kTooManyLines, kDiscarded, kUtf16Hint, "fertig."}},
+        HintCase{"Utf16BigEndian",
+                 Utf16(kWorkedExample, false),
+                 {kTooManyLines, kDiscarded, kUtf16Hint, "fertig."}},
+        HintCase{
+            "ByteOrderMarkAlone", "\xFF\xFE", {kTooManyLines, kDiscarded, kUtf16Hint, "fertig."}},
+        HintCase{"HalfAByteOrderMark", "\xFF" + kWorkedExample, {kSavedRun[2], kSavedRun[3]}},
+        HintCase{"ByteOrderMarkBeforeAnExport",
+                 "\xFE\xFF" + kWorkedExample,
+                 {kSavedRun[2], kUtf16Hint, kSavedRun[3]}},
+        HintCase{"ByteOrderMarkOnTheSecondLine",
+                 "\r\n\xFF\xFE" + kWorkedExample,
+                 {kSavedRun[2], kSavedRun[3]}},
+        // The Ctrl-Z.
+        HintCase{"CtrlZFirst",
+                 "\x1a" + kWorkedExample,
+                 {kTooManyLines, kDiscarded, CtrlZHint("1", std::to_string(kWorkedExample.size())),
+                  "fertig."}},
+        HintCase{"CtrlZLast", kWorkedExample + "\x1a", {kSavedRun[2], kSavedRun[3]}},
+        HintCase{"CtrlZWithOneByteAfterIt",
+                 kWorkedExample + "\x1a\x1a",
+                 {kSavedRun[2], CtrlZHint("11", "1"), kSavedRun[3]}},
+        HintCase{"CtrlZInThePreamble",
+                 "Quelle: x.trep\r\n\x1a" + kWorkedExample,
+                 {kNoReadings, kDiscarded, CtrlZHint("2", std::to_string(kWorkedExample.size())),
+                  "fertig."}},
+        HintCase{"CtrlZInASeries",
+                 OneSeries({kA, kB + "\x1a", "3,12/03/10,09:30:00,3"}),
+                 {kSavedRun[2], CtrlZHint("4", "25"), kSavedRun[3]}},
+        HintCase{"CtrlZAfterASeriesError",
+                 OneSeries({kA, "2,12/03/10,xx,1", kB}) + "\x1a" + "x",
+                 {kDiscarded, "fertig."}},
+        HintCase{"CtrlZCountsGrouped",
+                 OneSeries(std::vector<std::string>(1000, kA)) + "\x1a" + std::string(1234, 'x'),
+                 {kSavedRun[2], CtrlZHint("1.003", "1.234"),
+                  ReplacedHint("1 (Kanal 1)", "999", "12.03.2010 10:30:00"), kSavedRun[3]}},
+        // The readings replaced.
+        HintCase{
+            "OneReplaced",
+            OneSeries({kA, kB, kA2}),
+            {kSavedRun[2], ReplacedHint("1 (Kanal 1)", "1", "12.03.2010 10:30:00"), kSavedRun[3]}},
+        HintCase{
+            "ReplacedByAnEqualReading",
+            OneSeries({kB, kB2}),
+            {kSavedRun[2], ReplacedHint("1 (Kanal 1)", "1", "12.03.2010 10:00:00"), kSavedRun[3]}},
+        HintCase{
+            "ThreeReadingsOfOneTimePoint",
+            OneSeries({kA, kA2, kA}),
+            {kSavedRun[2], ReplacedHint("1 (Kanal 1)", "2", "12.03.2010 10:30:00"), kSavedRun[3]}},
+        HintCase{
+            "FirstReplacedInReadingOrder",
+            OneSeries({kA, kB, kB2, kA2}),
+            {kSavedRun[2], ReplacedHint("1 (Kanal 1)", "2", "12.03.2010 10:00:00"), kSavedRun[3]}},
+        HintCase{"ThousandReplacedGrouped",
+                 OneSeries(std::vector<std::string>(1001, kB)),
+                 {kSavedRun[2], ReplacedHint("1 (Kanal 1)", "1.000", "12.03.2010 10:00:00"),
+                  kSavedRun[3]}},
+        HintCase{"SameTimeInDifferentSeries",
+                 CrLf({"Quelle: x.trep", "Kanal 1", kA, kB, "", "Kanal 2", kA, kB}),
+                 {kSavedRun[2], kSavedRun[3]}},
+        HintCase{"InTwoSeriesInSeriesOrder",
+                 CrLf({"Quelle: x.trep", "Kanal 1", kB, kB2, "", "Kanal 2", kA, "", "Kanal 3",
+                       "1,05/01/-1001,01:02:03,1", "2,05/01/-1001,01:02:03,2", kA, kA}),
+                 {kSavedRun[2], ReplacedHint("1 (Kanal 1)", "1", "12.03.2010 10:00:00"),
+                  ReplacedHint("3 (Kanal 3)", "2", "05.01.0999 01:02:03"), kSavedRun[3]}},
+        HintCase{"NameAsTheTitleRowShowsIt",
+                 CrLf({"Quelle: x.trep",
+                       "Temp \xB0"
+                       "C:Halle",
+                       kA, kA, "", ":ohne Namen", kB, kB}),
+                 {kSavedRun[2], ReplacedHint("1 (Temp °C)", "1", "12.03.2010 10:30:00"),
+                  ReplacedHint("2", "1", "12.03.2010 10:00:00"), kSavedRun[3]}},
+        HintCase{"ReplacedButDiscarded",
+                 OneSeries({kA, kA2, "3,12/03/10,xx,1"}),
+                 {kDiscarded, "fertig."}},
+        // All of them, in their order.
+        HintCase{"Utf16ThenCtrlZ",
+                 Utf16("Quelle: x.trep\r\n", true) + "\x1a" + "x",
+                 {kTooManyLines, kDiscarded, kUtf16Hint, CtrlZHint("2", "1"), "fertig."}},
+        HintCase{"CtrlZThenReplaced",
+                 OneSeries({kA, kA2}) + "\x1a\r\n",
+                 {kSavedRun[2], CtrlZHint("5", "2"),
+                  ReplacedHint("1 (Kanal 1)", "1", "12.03.2010 10:30:00"), kSavedRun[3]}}),
+    kCaseName);
+
+// The hints come after those there are already: the date format's and the
+// chart's.
+TEST_F(EngineTest, HintsForWhatTheRulesDropFollowTheOtherHints) {
+  const ScopedLang english("en_US.UTF-8");
+  host.options = {.format = WorkbookFormat::Xls, .chart = true};
+  Input(OneSeries({kA, kA2}) + "\x1a" + "x");
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", "xls-Datei gespeichert.", kDateHint, kChartXlsxOnly,
+                           CtrlZHint("5", "1"),
+                           ReplacedHint("1 (Kanal 1)", "1", "12.03.2010 10:30:00"), "fertig."}));
+}
+
+// A save that fails drops the readings' hint, not those of the file; the
+// next run starts without the last run's hints.
+TEST_F(EngineTest, ReplacedReadingsHintOnlyInARunThatSaved) {
+  host.target_dir = out.File("fehlt");
+  Input(OneSeries({kA, kA2}) + "\x1a" + "x");
+  engine.RunConversion();
+  EXPECT_EQ(host.log,
+            (Log{"", "Start ...", "xls-Datei nicht gespeichert.", CtrlZHint("5", "1"), "fertig."}));
+  host.log.clear();
+  host.target_dir = out.path().string();
+  Input(kWorkedExample);
+  engine.RunConversion();
+  EXPECT_EQ(host.log, Log(std::begin(kSavedRun), std::end(kSavedRun)));
 }
 
 }  // namespace

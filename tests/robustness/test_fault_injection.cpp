@@ -414,7 +414,10 @@ TEST_F(FaultTest, InputRemovedBeforeThePreambleCopyIsTheReadError) {
                                    }});
   RunOverOldWorkbook();
   EXPECT_EQ(host.boxes, Log{kReadErrorBox});
-  EXPECT_EQ(host.log, kReadErrorRun);
+  EXPECT_EQ(host.log, (Log{"", "Start ...",
+                           "Datei \"" + host.source_file +
+                               "\" kann nicht gelesen werden: " + std::strerror(ENOENT),
+                           kReadErrorLine}));
   ExpectOldWorkbookOnly();
   in.Write("messung.csv", kSmallExport);
   ExpectTheNextRunConverts(reference);
@@ -450,7 +453,9 @@ TEST_F(FaultTest, InputShrunkBeforeThePreambleCopyGivesTheWorkbookOfWhatIsLeft) 
       expected_workbook = ReadFileBytes(Target());
     } else {
       // An emptied file has no marker line to convert on its own: its
-      // workbook is the run's one sheet saved untouched.
+      // workbook is the run's one sheet saved untouched, and the log says
+      // that the file read was empty.
+      expected_log = {"", "Start ...", kSaved, "Hinweis: die Datei ist leer.", "fertig."};
       spreadsheet::Application app(platform::GetUserDefaultLCID());
       spreadsheet::Workbook& book = app.AddWorkbook(0);
       book.ActiveSheet(0).Delete(0);

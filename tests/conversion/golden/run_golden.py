@@ -14,7 +14,9 @@ what must come out of it as .xls, read back with xlrd:
                         writer, whose numbers xlrd then reads as exactly as
                         ours
     exit N              the exit status
-    [stdout] / [stderr] the exact lines that follow, up to the next section
+    [stdout] / [stderr] the exact lines that follow, up to the next section;
+                        @PROJECT@ in them stands for the project's folder,
+                        as in the input paths
     [sheet FILE NAME]   the workbook FILE has one sheet NAME holding exactly
                         the cells that follow, as "ROW COL KIND VALUE"
                         (1-based; KIND text, int, number or date
@@ -74,7 +76,7 @@ def parse_case(path):
                 case["sheets"].append(section)
             continue
         if isinstance(section, list):
-            section.append(raw)
+            section.append(raw.replace("@PROJECT@", str(PROJECT)))
         elif isinstance(section, dict):
             if raw.startswith("format "):
                 section["format"] = raw[len("format "):]

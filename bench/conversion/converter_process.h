@@ -1,0 +1,21 @@
+#pragma once
+// tabwerk-convert run as a child process by the conversion benchmarks: one
+// input converted into WorkDir()/out, the process's peak memory measured.
+
+#include <string>
+#include <vector>
+
+namespace tabwerk::bench {
+
+enum class Format { Xls, Xlsx };
+
+// The workbook's extension in `format`, with its dot.
+const char* Extension(Format format);
+
+// Runs the converter on `input` into the work folder in `format`, with
+// `options` beside it, for a German user; returns its peak memory in bytes.
+// Raises std::runtime_error when it cannot start or saves nothing.
+long ConvertInChild(const std::string& input, Format format = Format::Xls,
+                    const std::vector<std::string>& options = {});
+
+}  // namespace tabwerk::bench
