@@ -8,8 +8,11 @@
 #include "conversion/input_format.h"
 #include "platform/fail_points.h"
 #include "platform/path.h"
+#include "platform/same_file.h"
 #include "platform/utf8.h"
 #include "platform/windows1252.h"
+#include "spreadsheet/cells/error.h"
+#include "spreadsheet/save/save_error.h"
 
 namespace conversion {
 namespace {
@@ -282,11 +285,19 @@ void ConversionEngine::CloseWorkbook() {
     arguments.filename = platform::JoinWithSeparator(host_.TargetDir(), name);
     arguments.file_format = texts.file_format;
     try {
+      // An export named like its workbook would be replaced by it.
+      if (platform::SameFile(source_file_, arguments.filename)) {
+        spreadsheet::save::ThrowSaveError(arguments.filename,
+                                          spreadsheet::save::kSourceItselfReason);
+      }
       spreadsheet::Workbook& book = XlsApp->application().ActiveWorkbook();
       if (options_.chart && options_.format == WorkbookFormat::Xlsx) AddChart(book);
       book.SaveAs(arguments, FLcid);
       host_.AddLogLine(texts.saved);
       last_run_saved_ = true;
+    } catch (const spreadsheet::SaveError& error) {
+      host_.AddReasonLine(error.what());
+      host_.AddLogLine(texts.not_saved);
     } catch (...) {
       host_.AddLogLine(texts.not_saved);
     }

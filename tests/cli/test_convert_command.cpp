@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -123,14 +126,20 @@ TEST(ConvertCommand, DoubleDashEndsOptions) {
 }
 
 // A target that cannot take the file: nothing is written and nothing is
-// left behind, an existing workbook of the same name stays as it was.
+// left behind, an existing workbook of the same name stays as it was. The
+// log says why right before the line that reports the failed save.
 TEST(ConvertCommand, UnwritableTargetSavesNothing) {
   TempDir dir;
   dir.Write("datei", "keine Mappe");
-  for (const std::string& target : {dir.File("fehlt"), dir.File("datei")}) {
+  for (const auto& [target, error] :
+       {std::pair{dir.File("fehlt"), ENOENT}, std::pair{dir.File("datei"), ENOTDIR}}) {
     const Result result = Convert({"-o", target, kExample});
     EXPECT_EQ(result.status, kExitNotSaved) << target;
-    EXPECT_EQ(result.out, "\nStart ...\nxls-Datei nicht gespeichert.\nfertig.\n");
+    const std::string reason =
+        "Datei \"" + target +
+        "/beispiel.xls\" kann nicht gespeichert werden: " + std::strerror(error);
+    EXPECT_EQ(result.out, "\nStart ...\n" + reason + "\nxls-Datei nicht gespeichert.\nfertig.\n");
+    EXPECT_EQ(result.err, reason + "\n");
   }
   EXPECT_EQ(dir.Listing(), "datei\n");
   EXPECT_EQ(ReadFileBytes(dir.File("datei")), "keine Mappe");
@@ -339,6 +348,44 @@ TEST(ConvertProgram, UnreadableInputsGiveTheReasonOnStandardError) {
   }
   ::close(writer);
   EXPECT_EQ(dir.Listing(), "mit-schreiber.csv\nohne-schreiber.csv\nordner.csv\n");
+}
+
+// The built program refusing to save: over a workbook that no one may write
+// (the superuser neither, who could), and over the export itself, named
+// like its workbook. The export and the old workbook stay as they were; the
+// reason stands in the log and on standard error.
+TEST(ConvertProgram, RefusedSavesGiveTheReasonOnStandardError) {
+  TempDir dir;
+  const std::string example = ReadFileBytes(kExample);
+  const std::string protected_book = dir.Write("beispiel.xls", "alte Mappe");
+  ASSERT_EQ(::chmod(protected_book.c_str(), 0444), 0);
+  const std::string export_as_book = dir.Write("m.xlsx", example);
+  struct Refused {
+    std::vector<std::string> arguments;
+    std::string target;
+    const char* reason;
+    const char* not_saved;
+  };
+  for (const Refused& c : {Refused{{"-o", dir.path().string(), kExample},
+                                   protected_book,
+                                   "sie ist schreibgeschützt",
+                                   "xls-Datei nicht gespeichert."},
+                           Refused{{"-f", "xlsx", "-o", dir.path().string(), export_as_book},
+                                   export_as_book,
+                                   "sie ist die Datenquelle selbst",
+                                   "xlsx-Datei nicht gespeichert."}}) {
+    SCOPED_TRACE(c.reason);
+    const tabwerk::test::ChildOutcome run = RunProgram(c.arguments);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exit_status, kExitNotSaved);
+    const std::string reason =
+        "Datei \"" + c.target + "\" kann nicht gespeichert werden: " + c.reason;
+    EXPECT_EQ(run.out, "\nStart ...\n" + reason + "\n" + c.not_saved + "\nfertig.\n");
+    EXPECT_EQ(run.err, reason + "\n");
+  }
+  EXPECT_EQ(dir.Listing(), "beispiel.xls\nm.xlsx\n");
+  EXPECT_EQ(ReadFileBytes(protected_book), "alte Mappe");
+  EXPECT_EQ(ReadFileBytes(export_as_book), example);
 }
 
 }  // namespace

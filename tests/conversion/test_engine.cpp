@@ -297,11 +297,94 @@ TEST_F(EngineTest, FailedSaveIsReportedInTheLogOnly) {
   host.target_dir = out.File("fehlt");
   Input(kWorkedExample);
   engine.RunConversion();
-  EXPECT_EQ(host.log, (Log{"", "Start ...", "xls-Datei nicht gespeichert.", "fertig."}));
+  const std::string reason =
+      "Datei \"" + out.File("fehlt") +
+      "/messung.xls\" kann nicht gespeichert werden: " + std::strerror(ENOENT);
+  EXPECT_EQ(host.log, (Log{"", "Start ...", reason, "xls-Datei nicht gespeichert.", "fertig."}));
+  EXPECT_EQ(host.reason_lines, Log{reason});
   EXPECT_TRUE(host.boxes.empty());
   EXPECT_FALSE(engine.last_run_saved());
   EXPECT_FALSE(engine.application_connected());
 }
+
+// An export whose name already ends in the workbook's extension, in the
+// target folder: its workbook would replace it. Found by the file's
+// identity, also through a symbolic link to the export or a second path to
+// its folder; a name that differs in letter case only is another file here,
+// and its workbook is saved beside it.
+enum class Way { kDirect, kSymbolicLink, kSecondFolderPath };
+
+struct OwnTargetCase {
+  const char* name;
+  const char* export_name;  // in the folder `in`
+  WorkbookFormat format;
+  Way source;         // the export itself, a link to it, or it in the folder's second path
+  Way target_dir;     // `in` itself, or its second path
+  const char* saved;  // the workbook saved beside the export; null: refused
+};
+void PrintTo(const OwnTargetCase& c, std::ostream* out) { *out << c.name; }
+
+class OwnTargetTest : public EngineTest, public ::testing::WithParamInterface<OwnTargetCase> {
+ protected:
+  TempDir links;  // a symbolic link to the export, and "ordner", one to its folder
+};
+
+TEST_P(OwnTargetTest, NeverReplacesTheExport) {
+  const OwnTargetCase& c = GetParam();
+  const std::string export_path = in.Write(c.export_name, kWorkedExample);
+  std::filesystem::create_symlink(export_path, links.File(c.export_name));
+  std::filesystem::create_directory_symlink(in.path(), links.File("ordner"));
+  const std::string second_folder = links.File("ordner");
+  host.source_file = c.source == Way::kSymbolicLink       ? links.File(c.export_name)
+                     : c.source == Way::kSecondFolderPath ? second_folder + "/" + c.export_name
+                                                          : export_path;
+  host.target_dir = c.target_dir == Way::kSecondFolderPath ? second_folder : in.path().string();
+  host.options.format = c.format;
+  engine.RunConversion();
+
+  EXPECT_EQ(tabwerk::test::ReadFileBytes(export_path), kWorkedExample);
+  const std::string extension = c.format == WorkbookFormat::Xlsx ? "xlsx" : "xls";
+  if (c.saved != nullptr) {
+    EXPECT_TRUE(host.reason_lines.empty());
+    EXPECT_EQ(host.log.at(2), extension + "-Datei gespeichert.");
+    EXPECT_TRUE(std::filesystem::exists(in.path() / c.saved));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(in.path()),
+                            std::filesystem::directory_iterator()),
+              2);
+    EXPECT_TRUE(engine.last_run_saved());
+  } else {
+    const std::string target =
+        host.target_dir + "/" +
+        std::filesystem::path(c.export_name).replace_extension(extension).string();
+    const std::string reason =
+        "Datei \"" + target + "\" kann nicht gespeichert werden: sie ist die Datenquelle selbst";
+    EXPECT_EQ(host.log,
+              (Log{"", "Start ...", reason, extension + "-Datei nicht gespeichert.", "fertig."}));
+    EXPECT_EQ(host.reason_lines, Log{reason});
+    EXPECT_EQ(in.Listing(), std::string(c.export_name) + "\n");
+    EXPECT_FALSE(engine.last_run_saved());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, OwnTargetTest,
+    ::testing::Values(OwnTargetCase{"XlsExportInTheDefaultFormat", "n.xls", WorkbookFormat::Xls,
+                                    Way::kDirect, Way::kDirect, nullptr},
+                      OwnTargetCase{"XlsxExportAsXlsx", "m.xlsx", WorkbookFormat::Xlsx,
+                                    Way::kDirect, Way::kDirect, nullptr},
+                      OwnTargetCase{"XlsxExportAsXls", "m.xlsx", WorkbookFormat::Xls, Way::kDirect,
+                                    Way::kDirect, "m.xls"},
+                      OwnTargetCase{"XlsExportAsXlsx", "n.xls", WorkbookFormat::Xlsx, Way::kDirect,
+                                    Way::kDirect, "n.xlsx"},
+                      OwnTargetCase{"ThroughASymbolicLinkToTheExport", "n.xls", WorkbookFormat::Xls,
+                                    Way::kSymbolicLink, Way::kDirect, nullptr},
+                      OwnTargetCase{"ThroughASecondPathToItsFolder", "m.xlsx", WorkbookFormat::Xlsx,
+                                    Way::kSecondFolderPath, Way::kDirect, nullptr},
+                      OwnTargetCase{"IntoASecondPathToItsFolder", "m.xlsx", WorkbookFormat::Xlsx,
+                                    Way::kDirect, Way::kSecondFolderPath, nullptr},
+                      OwnTargetCase{"UpperCaseExtensionIsAnotherFile", "m.XLSX",
+                                    WorkbookFormat::Xlsx, Way::kDirect, Way::kDirect, "m.xlsx"}),
+    kCaseName);
 
 TEST_F(EngineTest, SeparatorOfThePreviousRunAppliesWhenTheLeadingNumberIsZero) {
   const std::vector<std::string> zero = {"Quelle: x.trep", "Kanal 1:Temperatur",
@@ -749,16 +832,22 @@ INSTANTIATE_TEST_SUITE_P(
 // A save that fails leaves the hints out.
 TEST_F(EngineTest, ChartHintsOnlyInARunThatSaved) {
   host.target_dir = in.Write("kein-verzeichnis", "");  // a file, not a folder
+  const auto reason = [this](const char* name) {
+    return "Datei \"" + host.target_dir + "/" + name +
+           "\" kann nicht gespeichert werden: " + std::strerror(ENOTDIR);
+  };
   host.options = {.format = WorkbookFormat::Xls, .chart = true};
   Input(ManySeries(3));
   engine.RunConversion();
-  EXPECT_EQ(host.log, (Log{"", "Start ...", "xls-Datei nicht gespeichert.", "fertig."}));
+  EXPECT_EQ(host.log, (Log{"", "Start ...", reason("messung.xls"), "xls-Datei nicht gespeichert.",
+                           "fertig."}));
 
   host.log.clear();
   host.options = {.format = WorkbookFormat::Xlsx, .chart = true};
   Input(ManySeries(256));
   engine.RunConversion();
-  EXPECT_EQ(host.log, (Log{"", "Start ...", "xlsx-Datei nicht gespeichert.", "fertig."}));
+  EXPECT_EQ(host.log, (Log{"", "Start ...", reason("messung.xlsx"), "xlsx-Datei nicht gespeichert.",
+                           "fertig."}));
 }
 
 // Each run asks for the chart anew; a run without it writes no chart sheet.
@@ -951,8 +1040,8 @@ TEST_F(EngineTest, ReplacedReadingsHintOnlyInARunThatSaved) {
   host.target_dir = out.File("fehlt");
   Input(OneSeries({kA, kA2}) + "\x1a" + "x");
   engine.RunConversion();
-  EXPECT_EQ(host.log,
-            (Log{"", "Start ...", "xls-Datei nicht gespeichert.", CtrlZHint("5", "1"), "fertig."}));
+  EXPECT_EQ(host.log, (Log{"", "Start ...", host.reason_lines.at(0), "xls-Datei nicht gespeichert.",
+                           CtrlZHint("5", "1"), "fertig."}));
   host.log.clear();
   host.target_dir = out.path().string();
   Input(kWorkedExample);

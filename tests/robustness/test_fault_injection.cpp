@@ -332,7 +332,9 @@ TEST_F(FaultTest, FolderRefusingTheNewFileSavesNothing) {
     SCOPED_TRACE(std::strerror(error));
     fp::Arm(fp::Site::kFileCreation, {.on_pass = 1, .error_number = error});
     RunOverOldWorkbook();
-    EXPECT_EQ(host.log, (Log{"", "Start ...", kNotSaved, "fertig."}));
+    const std::string reason =
+        "Datei \"" + Target() + "\" kann nicht gespeichert werden: " + std::strerror(error);
+    EXPECT_EQ(host.log, (Log{"", "Start ...", reason, kNotSaved, "fertig."}));
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_FALSE(engine.last_run_saved());
     EXPECT_FALSE(engine.application_connected());
@@ -390,6 +392,8 @@ TEST(FullDisk, FileSizeLimitSavesNothingAndExitsWithOne) {
     const rlimit file_size{4096, 4096};
     if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) ::_exit(126);
     if (std::freopen(log.c_str(), "w", stdout) == nullptr) ::_exit(126);
+    ::unsetenv("LC_ALL");
+    ::setenv("LC_MESSAGES", "C", 1);
     const std::string program = TABWERK_BIN_DIR "/tabwerk-convert";
     ::execl(program.c_str(), program.c_str(), "-o", out.path().c_str(), input.c_str(), nullptr);
     ::_exit(127);
@@ -398,7 +402,9 @@ TEST(FullDisk, FileSizeLimitSavesNothingAndExitsWithOne) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(ReadFileBytes(log), std::string("\nStart ...\n") + kNotSaved + "\nfertig.\n");
+  EXPECT_EQ(ReadFileBytes(log), "\nStart ...\nDatei \"" + target +
+                                    "\" kann nicht gespeichert werden: File too large\n" +
+                                    kNotSaved + "\nfertig.\n");
   EXPECT_EQ(out.Listing(), "messung.xls\n");
   EXPECT_EQ(ReadFileBytes(target), kOldWorkbook);
 }
