@@ -37,3 +37,17 @@ XLSX_TEST_PACKAGES=(python3-openpyxl poppler-utils)
 # .xlsx writer is measured against (bench/bench_xlsx_writer.cpp); never
 # linked into the programs.
 BENCH_PACKAGES=(libxlsxwriter-dev)
+
+# ensure_locale NAME: generates the locale NAME (say de_DE.UTF-8) where the
+# system lacks it, so that the tests of the user's language see the texts a
+# German user sees.
+ensure_locale() {
+  local name=$1
+  local normalized
+  normalized=$(echo "$name" | sed 's/UTF-8$/utf8/')
+  locale -a 2>/dev/null | grep -qx "$normalized" && return 0
+  ensure_packages locales
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" localedef -i "${name%%.*}" -f UTF-8 "$name"
+}
