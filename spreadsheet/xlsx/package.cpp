@@ -9,6 +9,7 @@
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/chart_sheet_parts.h"
 #include "spreadsheet/xlsx/package_parts.h"
+#include "spreadsheet/xlsx/thread_budget.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
 namespace spreadsheet::xlsx {
@@ -113,7 +114,9 @@ void XlsxPackage::Write(ZipArchive& archive) const {
   archive.AddEntry("xl/styles.xml", StylesXml(formats));
   if (has_strings) archive.AddEntry("xl/sharedStrings.xml", SharedStringsXml(shared_strings_));
   for (std::size_t i = 0; i < sheet_count; ++i) {
-    ZipArchive::Stream stream = archive.BeginEntry(SheetPartName(i));
+    // The sheet's XML is made on threads of its own beside the deflate
+    // workers, one per core.
+    ZipArchive::Stream stream = archive.BeginEntry(SheetPartName(i), SaveThreads(0));
     sheets_[i]->Write([&stream](std::string_view piece) { stream.Write(piece); });
     stream.Close();
   }
