@@ -1,9 +1,10 @@
 // How fast the .xlsx container deflates a sheet's XML: one streamed entry
 // of about 256 MB of cell rows (the size of a full Excel 97 sheet's worth
-// of integers), at deflate level 1 and 6, on one thread and on all cores,
-// with the deflated size beside the time. BM_Zip64Entry streams a part of
-// more than 4 GiB into a file and checks it with the structural check (a
-// run of about a minute; run it alone with
+// of integers), at deflate level 1 and 6, on one thread and on all cores
+// (the calling thread cutting the chunks and one worker fewer than cores
+// deflating them), with the deflated size beside the time. BM_Zip64Entry
+// streams a part of more than 4 GiB into a file and checks it with the
+// structural check (a run of about a minute; run it alone with
 // --benchmark_filter=BM_Zip64Entry).
 //
 // Run: build/bin/bench_zip_deflate
@@ -19,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "spreadsheet/xlsx/thread_budget.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 #include "structure_checks/zip_structure_check.h"
 
@@ -61,9 +63,13 @@ const std::string& SheetXml() {
   return xml;
 }
 
-void StreamPart(ZipArchive& archive, const std::string& xml, std::uint64_t total) {
+// The deflate workers beside the calling thread when `threads` work.
+unsigned Workers(unsigned threads) { return spreadsheet::xlsx::SaveThreads(threads) - 1; }
+
+void StreamPart(ZipArchive& archive, unsigned workers, const std::string& xml,
+                std::uint64_t total) {
   constexpr std::size_t kPiece = std::size_t{64} << 10;
-  ZipArchive::Stream stream = archive.BeginEntry("xl/worksheets/sheet1.xml");
+  ZipArchive::Stream stream = archive.BeginEntry("xl/worksheets/sheet1.xml", workers);
   std::uint64_t written = 0;
   while (written < total) {
     const std::size_t at = static_cast<std::size_t>(written % (xml.size() - kPiece));
@@ -80,13 +86,13 @@ void BM_DeflateSheet(benchmark::State& state) {
   const std::string& xml = SheetXml();
   ZipArchiveOptions options;
   options.deflate.level = static_cast<int>(state.range(0));
-  options.deflate.threads = static_cast<unsigned>(state.range(1));
+  const unsigned workers = Workers(static_cast<unsigned>(state.range(1)));
   options.deflate.chunk_size = static_cast<std::size_t>(state.range(2)) << 10;
   std::uint64_t size = 0;
   for (auto _ : state) {
     DiscardOutput out;
     ZipArchive archive(out, options);
-    StreamPart(archive, xml, xml.size());
+    StreamPart(archive, workers, xml, xml.size());
     archive.Finish();
     size = out.position();
   }
@@ -126,7 +132,7 @@ void BM_Zip64Entry(benchmark::State& state) {
     spreadsheet::xlsx::FileZipOutput out(file);
     ZipArchive archive(out);
     archive.AddEntry("[Content_Types].xml", "<Types/>");
-    StreamPart(archive, xml, kTotal);
+    StreamPart(archive, Workers(0), xml, kTotal);
     archive.AddEntry("docProps/core.xml", "<core/>");
     archive.Finish();
     state.PauseTiming();

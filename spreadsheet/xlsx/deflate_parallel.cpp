@@ -6,35 +6,21 @@
 
 namespace spreadsheet::xlsx {
 
-ParallelDeflater::ParallelDeflater(Sink sink, const ParallelDeflateOptions& options)
-    : sink_(std::move(sink)), chunk_size_(std::max<std::size_t>(options.chunk_size, 1)) {
-  unsigned threads = options.threads;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  max_in_flight_ = std::max<std::size_t>(threads * options.chunks_in_flight_per_thread, 1);
+ParallelDeflater::ParallelDeflater(Sink sink, unsigned workers,
+                                   const ParallelDeflateOptions& options)
+    : sink_(std::move(sink)),
+      level_(options.level),
+      chunk_size_(std::max<std::size_t>(options.chunk_size, 1)),
+      queue_(
+          workers, std::size_t{workers} * options.chunks_in_flight_per_worker,
+          [this](Chunk& chunk) {
+            if (!chunk.deflater) chunk.deflater = std::make_unique<ChunkDeflater>(level_);
+            chunk.crc32 = Crc32(chunk.input);
+            chunk.output.clear();
+            chunk.deflater->Deflate(chunk.input, chunk.last, chunk.output);
+          },
+          [this](Chunk& chunk) { PassOn(chunk); }) {
   pending_.reserve(chunk_size_);
-  workers_.reserve(threads);
-  try {
-    for (unsigned i = 0; i < threads; ++i) {
-      workers_.emplace_back([this, level = options.level] { Work(level); });
-    }
-  } catch (...) {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    work_ready_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-    throw;
-  }
-}
-
-ParallelDeflater::~ParallelDeflater() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  work_ready_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
 }
 
 void ParallelDeflater::Write(std::string_view data) {
@@ -45,89 +31,31 @@ void ParallelDeflater::Write(std::string_view data) {
     data.remove_prefix(take);
     if (pending_.size() == chunk_size_) Submit(false);
   }
-  PassOn(false);
+  queue_.ConsumeReady();
 }
 
 void ParallelDeflater::Finish() {
   if (finished_) throw std::logic_error("ParallelDeflater::Finish twice");
   finished_ = true;
   Submit(true);
-  while (!in_flight_.empty()) PassOn(true);
+  queue_.Drain();
 }
 
 void ParallelDeflater::Submit(bool last) {
-  while (in_flight_.size() >= max_in_flight_) PassOn(true);
-  auto job = std::make_shared<Job>();
-  job->input = std::exchange(pending_, {});
-  job->last = last;
-  uncompressed_size_ += job->input.size();
+  uncompressed_size_ += pending_.size();
+  queue_.Submit([&](Chunk& chunk) {
+    // The slot's old input becomes the next pending chunk, its room kept.
+    chunk.input.swap(pending_);
+    chunk.last = last;
+  });
+  pending_.clear();
   if (!last) pending_.reserve(chunk_size_);
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(job);
-  }
-  in_flight_.push_back(std::move(job));
-  work_ready_.notify_one();
 }
 
-void ParallelDeflater::PassOn(bool wait) {
-  while (!in_flight_.empty()) {
-    const std::shared_ptr<Job>& oldest = in_flight_.front();
-    {
-      std::unique_lock lock(mutex_);
-      if (!oldest->done) {
-        if (!wait) return;
-        job_done_.wait(lock, [&] { return oldest->done; });
-      }
-    }
-    // Done: the worker no longer touches it.
-    const std::shared_ptr<Job> job = std::move(in_flight_.front());
-    in_flight_.pop_front();
-    if (job->error) std::rethrow_exception(job->error);
-    crc32_ = Crc32Combine(crc32_, job->crc32, job->input.size());
-    compressed_size_ += job->output.size();
-    sink_(job->output);
-    wait = false;  // one waited for is enough; the rest only when ready
-  }
-}
-
-void ParallelDeflater::Work(int level) {
-  std::unique_ptr<ChunkDeflater> deflater;
-  std::exception_ptr setup_error;
-  try {
-    deflater = std::make_unique<ChunkDeflater>(level);
-  } catch (...) {
-    setup_error = std::current_exception();
-  }
-  for (;;) {
-    std::shared_ptr<Job> job;
-    {
-      std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    std::exception_ptr error = setup_error;
-    std::string output;
-    std::uint32_t crc = 0;
-    if (!error) {
-      try {
-        crc = Crc32(job->input);
-        deflater->Deflate(job->input, job->last, output);
-      } catch (...) {
-        error = std::current_exception();
-      }
-    }
-    {
-      std::lock_guard lock(mutex_);
-      job->output = std::move(output);
-      job->crc32 = crc;
-      job->error = error;
-      job->done = true;
-    }
-    job_done_.notify_all();
-  }
+void ParallelDeflater::PassOn(const Chunk& chunk) {
+  crc32_ = Crc32Combine(crc32_, chunk.crc32, chunk.input.size());
+  compressed_size_ += chunk.output.size();
+  sink_(chunk.output);
 }
 
 }  // namespace spreadsheet::xlsx

@@ -1,37 +1,31 @@
 #pragma once
-// A large part deflated on all cores: its bytes are cut into chunks, the
-// chunks deflated by worker threads (ChunkDeflater, each ended by a full
-// flush, the last one by the final block) and handed on in their order,
-// which joins them into one deflate stream; their CRC-32s are combined into
-// the part's. At most two chunks per worker are in flight (with the
-// defaults on 15 cores about 40 MB of input and output): the producer waits
-// when the workers fall behind, so memory stays bounded whatever the part's
-// size. The output does not depend on the number of threads.
+// A large part deflated on several threads: its bytes are cut into chunks,
+// the chunks deflated by the workers of an OrderedWorkQueue (ChunkDeflater,
+// each ended by a full flush, the last one by the final block) and handed
+// on in their order, which joins them into one deflate stream; their
+// CRC-32s are combined into the part's. At most two chunks per worker are
+// in flight, each with its input and its deflated bytes (with the defaults
+// about 1.2 MB): the producer waits when the workers fall behind, so memory
+// stays bounded whatever the part's size. The output does not depend on the
+// number of workers.
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "spreadsheet/xlsx/deflate_chunk.h"
+#include "spreadsheet/xlsx/ordered_work_queue.h"
 
 namespace spreadsheet::xlsx {
 
 struct ParallelDeflateOptions {
   int level = kDefaultDeflateLevel;
-  // Worker threads; 0: one per core (std::thread::hardware_concurrency).
-  unsigned threads = 0;
   // Bytes of input per chunk.
   std::size_t chunk_size = std::size_t{1} << 20;
   // Chunks handed to the workers and not yet passed on, per worker.
-  std::size_t chunks_in_flight_per_thread = 2;
+  std::size_t chunks_in_flight_per_worker = 2;
 };
 
 class ParallelDeflater {
@@ -40,9 +34,12 @@ class ParallelDeflater {
   // that calls Write() and Finish().
   using Sink = std::function<void(std::string_view deflated)>;
 
-  ParallelDeflater(Sink sink, const ParallelDeflateOptions& options = {});
+  // `workers` threads deflate the chunks while the calling thread cuts
+  // them and passes their output on; with none, the calling thread
+  // deflates each chunk once it is full.
+  ParallelDeflater(Sink sink, unsigned workers, const ParallelDeflateOptions& options = {});
   // Stops the workers; what is not passed on yet is dropped.
-  ~ParallelDeflater();
+  ~ParallelDeflater() = default;
   ParallelDeflater(const ParallelDeflater&) = delete;
   ParallelDeflater& operator=(const ParallelDeflater&) = delete;
 
@@ -60,24 +57,22 @@ class ParallelDeflater {
   std::uint64_t compressed_size() const { return compressed_size_; }
 
  private:
-  struct Job {
+  // A slot of the queue: its compressor and buffers serve chunk after
+  // chunk.
+  struct Chunk {
     std::string input;
     bool last = false;
-    bool done = false;
+    std::unique_ptr<ChunkDeflater> deflater;
     std::string output;
     std::uint32_t crc32 = 0;
-    std::exception_ptr error;
   };
 
   void Submit(bool last);
-  // Passes on the oldest jobs that are done; with `wait`, waits for the
-  // oldest one first.
-  void PassOn(bool wait);
-  void Work(int level);
+  void PassOn(const Chunk& chunk);
 
   Sink sink_;
+  int level_;
   std::size_t chunk_size_;
-  std::size_t max_in_flight_;
   std::string pending_;
   bool finished_ = false;
 
@@ -85,13 +80,7 @@ class ParallelDeflater {
   std::uint32_t crc32_ = 0;
   std::uint64_t compressed_size_ = 0;
 
-  std::mutex mutex_;
-  std::condition_variable work_ready_;  // a job to take, or stop
-  std::condition_variable job_done_;
-  std::deque<std::shared_ptr<Job>> in_flight_;  // in order, oldest first
-  std::deque<std::shared_ptr<Job>> queue_;      // not yet taken by a worker
-  bool stop_ = false;
-  std::vector<std::thread> workers_;
+  OrderedWorkQueue<Chunk> queue_;  // last: its workers stop first
 };
 
 }  // namespace spreadsheet::xlsx

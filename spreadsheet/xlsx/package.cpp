@@ -45,7 +45,7 @@ void CheckSheetName(std::u16string_view name, std::vector<std::u16string_view>& 
 }  // namespace
 
 XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
-    : book_(book), options_(options) {
+    : book_(book), options_(options), split_(SplitThreads(SaveThreads(options.threads))) {
   if (book.sheets.empty()) throw Error("Die Arbeitsmappe hat kein Tabellenblatt");
   if (book.active_sheet >= book.sheets.size()) throw Error("Das aktive Tabellenblatt fehlt");
   const std::size_t format_count = book.number_formats ? book.number_formats->size() : 1;
@@ -55,6 +55,10 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
       throw Error("Zahlenformat ist zu lang");
     }
   }
+
+  // A sheet is planned alone: every worker of the budget plans.
+  const SheetXmlOptions sheet_options{.plan_workers = split_.xml_workers + split_.deflate_workers,
+                                      .xml_workers = split_.xml_workers};
 
   // Every text of every sheet once in the shared string table, in the order
   // of first appearance.
@@ -84,7 +88,7 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
       indices[id] = entry->second;
     }
     sheets_.push_back(std::make_unique<SheetXml>(grid, format_count, std::move(indices),
-                                                 i == book.active_sheet, options_.sheet));
+                                                 i == book.active_sheet, sheet_options));
   }
   for (const ChartSheetContent& chart : book.chart_sheets) {
     CheckSheetName(chart.name, names);
@@ -113,7 +117,7 @@ void XlsxPackage::Write(ZipArchive& archive) const {
   archive.AddEntry("xl/styles.xml", StylesXml(formats));
   if (has_strings) archive.AddEntry("xl/sharedStrings.xml", SharedStringsXml(shared_strings_));
   for (std::size_t i = 0; i < sheet_count; ++i) {
-    ZipArchive::Stream stream = archive.BeginEntry(SheetPartName(i));
+    ZipArchive::Stream stream = archive.BeginEntry(SheetPartName(i), split_.deflate_workers);
     sheets_[i]->Write([&stream](std::string_view piece) { stream.Write(piece); });
     stream.Close();
   }

@@ -18,13 +18,18 @@
 
 #include "spreadsheet/cells/workbook_content.h"
 #include "spreadsheet/xlsx/sheet_xml.h"
+#include "spreadsheet/xlsx/thread_budget.h"
 
 namespace spreadsheet::xlsx {
 
 class ZipArchive;
 
 struct PackageOptions {
-  SheetXmlOptions sheet = {};
+  // The threads that work on the save at the same time, the calling one
+  // among them; 0: one per core. Each sheet is planned on all of them,
+  // then they are split between making its XML and deflating it (see
+  // thread_budget.h). The bytes written do not depend on the number.
+  unsigned threads = 0;
   // The core properties' time; the time of the save when 0.
   std::time_t time = 0;
 };
@@ -41,6 +46,7 @@ class XlsxPackage {
  private:
   const WorkbookContent& book_;
   PackageOptions options_;
+  ThreadSplit split_;
   std::vector<std::u16string_view> shared_strings_;
   std::vector<std::unique_ptr<SheetXml>> sheets_;
 };

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "spreadsheet/cells/error.h"
-#include "spreadsheet/xlsx/parallel_chunks.h"
+#include "spreadsheet/xlsx/ordered_work_queue.h"
 #include "spreadsheet/xlsx/xml_text.h"
 
 namespace spreadsheet::xlsx {
@@ -15,6 +15,21 @@ namespace {
 
 // Rows of one planning chunk.
 constexpr std::uint32_t kPlanRows = 4096;
+
+// Chunks submitted to the workers and not yet handed on, per worker.
+constexpr std::size_t kChunksPerWorker = 2;
+
+// Runs `work(job)` for the jobs of the chunks 0 to `chunks` - 1 (each
+// job's `index`) on at most `workers` threads, one per chunk at most, and
+// `consume(job)` on them in their order on the calling thread.
+template <typename Job>
+void ForEachChunkInOrder(std::size_t chunks, unsigned workers, std::function<void(Job&)> work,
+                         std::function<void(Job&)> consume) {
+  const auto used = static_cast<unsigned>(std::min<std::size_t>(workers, chunks));
+  OrderedWorkQueue<Job> queue(used, used * kChunksPerWorker, std::move(work), std::move(consume));
+  for (std::size_t i = 0; i < chunks; ++i) queue.Submit([i](Job& job) { job.index = i; });
+  queue.Drain();
+}
 
 // The most bytes one row's frame and one cell take: <row r="1048576">
 // </row>, and <c r="XFD1048576" s="65535" t="s"><v>…</v></c> with the
@@ -39,32 +54,40 @@ SheetXml::SheetXml(const CellGrid& grid, std::size_t format_count,
       options_(options) {
   const std::uint32_t extent = grid.RowExtent();
   const std::size_t chunks = (std::size_t{extent} + kPlanRows - 1) / kPlanRows;
-  std::mutex mutex;
-  UsedRange used{extent, 0, grid.limits().columns, 0};
-  ForEachChunk(chunks, options_.threads, [&](std::size_t chunk) {
-    RowReader reader(grid, RowReader::kDefaultBlockCells * 8);
-    const auto first = static_cast<std::uint32_t>(chunk * kPlanRows);
-    const std::uint32_t end = std::min(extent, first + kPlanRows);
-    UsedRange part{extent, 0, grid.limits().columns, 0};
-    for (std::uint32_t r = first; r < end; ++r) {
-      const std::span<const Cell> cells = reader.Row(r);
-      std::size_t leading = 0;
-      while (leading < cells.size() && cells[leading].IsBlank()) ++leading;
-      if (leading == cells.size()) continue;
-      for (std::size_t c = leading; c < cells.size(); ++c) {
-        if (cells[c].format() >= format_count) throw Error("Unbekanntes Zahlenformat");
-      }
-      part.first_row = std::min(part.first_row, r);
-      part.end_row = r + 1;
-      part.first_column = std::min(part.first_column, static_cast<std::uint32_t>(leading));
-      part.end_column = std::max(part.end_column, static_cast<std::uint32_t>(cells.size()));
-    }
-    const std::lock_guard lock(mutex);
-    used.first_row = std::min(used.first_row, part.first_row);
-    used.end_row = std::max(used.end_row, part.end_row);
-    used.first_column = std::min(used.first_column, part.first_column);
-    used.end_column = std::max(used.end_column, part.end_column);
-  });
+  const UsedRange none{extent, 0, grid.limits().columns, 0};
+  struct PlanChunk {
+    std::size_t index = 0;
+    UsedRange part;
+  };
+  UsedRange used = none;
+  ForEachChunkInOrder<PlanChunk>(
+      chunks, options_.plan_workers,
+      [&](PlanChunk& chunk) {
+        RowReader reader(grid, RowReader::kDefaultBlockCells * 8);
+        const auto first = static_cast<std::uint32_t>(chunk.index * kPlanRows);
+        const std::uint32_t end = std::min(extent, first + kPlanRows);
+        UsedRange& part = chunk.part;
+        part = none;
+        for (std::uint32_t r = first; r < end; ++r) {
+          const std::span<const Cell> cells = reader.Row(r);
+          std::size_t leading = 0;
+          while (leading < cells.size() && cells[leading].IsBlank()) ++leading;
+          if (leading == cells.size()) continue;
+          for (std::size_t c = leading; c < cells.size(); ++c) {
+            if (cells[c].format() >= format_count) throw Error("Unbekanntes Zahlenformat");
+          }
+          part.first_row = std::min(part.first_row, r);
+          part.end_row = r + 1;
+          part.first_column = std::min(part.first_column, static_cast<std::uint32_t>(leading));
+          part.end_column = std::max(part.end_column, static_cast<std::uint32_t>(cells.size()));
+        }
+      },
+      [&used](PlanChunk& chunk) {
+        used.first_row = std::min(used.first_row, chunk.part.first_row);
+        used.end_row = std::max(used.end_row, chunk.part.end_row);
+        used.first_column = std::min(used.first_column, chunk.part.first_column);
+        used.end_column = std::max(used.end_column, chunk.part.end_column);
+      });
   if (used.end_row != 0) used_ = used;
 
   column_names_.resize(used_.end_column);
@@ -106,19 +129,20 @@ void SheetXml::Write(const std::function<void(std::string_view)>& sink) const {
 
   const std::uint32_t rows = RowsPerChunk();
   const std::size_t chunks = (std::size_t{used_.end_row - used_.first_row} + rows - 1) / rows;
-  const unsigned threads =
-      WorkerThreads(options_.threads != 0 ? options_.threads
-                                          : std::max(1u, std::thread::hardware_concurrency() / 4),
-                    chunks);
-  ProduceInOrder(
-      chunks, threads, std::size_t{threads} * 2,
-      [&](std::size_t chunk, XmlBuffer& out) {
+  struct RowsChunk {
+    std::size_t index = 0;
+    XmlBuffer xml;
+  };
+  ForEachChunkInOrder<RowsChunk>(
+      chunks, options_.xml_workers,
+      [&](RowsChunk& chunk) {
         // One block a chunk: every column is read in one run.
         RowReader reader(grid_, options_.chunk_cells);
-        const auto first = static_cast<std::uint32_t>(used_.first_row + chunk * rows);
-        AppendRows(reader, first, std::min(used_.end_row, first + rows), out);
+        const auto first = static_cast<std::uint32_t>(used_.first_row + chunk.index * rows);
+        chunk.xml.Clear();
+        AppendRows(reader, first, std::min(used_.end_row, first + rows), chunk.xml);
       },
-      sink);
+      [&sink](RowsChunk& chunk) { sink(chunk.xml.view()); });
   sink("</sheetData></worksheet>");
 }
 

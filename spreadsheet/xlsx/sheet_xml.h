@@ -1,8 +1,8 @@
 #pragma once
 // A worksheet part (xl/worksheets/sheetN.xml): planned first (every cell's
-// number format checked, the used range found, both on all cores), then
-// written as its head, the rows in chunks turned into XML on several
-// threads and handed on in order, and its tail.
+// number format checked, the used range found, by worker threads), then
+// written as its head, the rows in chunks turned into XML by worker threads
+// and handed on in order, and its tail (both through an OrderedWorkQueue).
 //
 //   <worksheet>  <dimension ref="A1:C9"/>
 //                <sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>
@@ -37,11 +37,15 @@ struct UsedRange {
   bool empty() const { return end_row == 0; }
 };
 
+// The package gives the sheet its share of the save's threads (see
+// thread_budget.h); with no workers the calling thread does the work.
 struct SheetXmlOptions {
-  // Threads that turn rows into XML; 0: a quarter of the cores, at least
-  // one. Deflating the XML costs several times what making it does, and
-  // the deflate workers take the other cores.
-  unsigned threads = 0;
+  // Workers that plan the sheet, the calling thread gathering their
+  // findings.
+  unsigned plan_workers = 0;
+  // Workers that turn rows into XML while the calling thread hands it to
+  // the sink.
+  unsigned xml_workers = 0;
   // Cells (rows times the used width) in one chunk of rows, some 800 kB of
   // XML in a conversion's sheet.
   std::size_t chunk_cells = std::size_t{1} << 15;

@@ -45,7 +45,7 @@ void ZipArchive::AddEntry(std::string_view name, std::string_view data) {
   failed_ = false;
 }
 
-ZipArchive::Stream ZipArchive::BeginEntry(std::string_view name) {
+ZipArchive::Stream ZipArchive::BeginEntry(std::string_view name, unsigned workers) {
   StartEntry(name);
   failed_ = true;
   ZipEntryRecord entry;
@@ -53,7 +53,7 @@ ZipArchive::Stream ZipArchive::BeginEntry(std::string_view name) {
   entry.local_header_offset = out_.position();
   // Room for a ZIP64 field: the part's size is not known before Close().
   out_.Write(LocalFileHeader(entry, LocalExtra::kGrowthHint, options_.zip64));
-  Stream stream(*this, std::move(entry));
+  Stream stream(*this, std::move(entry), workers);
   failed_ = false;
   stream_open_ = true;
   return stream;
@@ -83,11 +83,12 @@ void ZipArchive::Finish() {
   finished_ = true;
 }
 
-ZipArchive::Stream::Stream(ZipArchive& archive, ZipEntryRecord entry)
+ZipArchive::Stream::Stream(ZipArchive& archive, ZipEntryRecord entry, unsigned workers)
     : archive_(&archive), entry_(std::move(entry)) {
   ZipOutput& out = archive.out_;
-  deflater_ = std::make_unique<ParallelDeflater>(
-      [&out](std::string_view deflated) { out.Write(deflated); }, archive.options_.deflate);
+  deflater_ =
+      std::make_unique<ParallelDeflater>([&out](std::string_view deflated) { out.Write(deflated); },
+                                         workers, archive.options_.deflate);
 }
 
 ZipArchive::Stream::Stream(Stream&& other) noexcept

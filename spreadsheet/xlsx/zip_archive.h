@@ -2,8 +2,8 @@
 // The ZIP container of an .xlsx workbook: entries (the package's parts)
 // written one after the other, each deflated, then the central directory.
 // Small parts are deflated at once on the caller's thread (AddEntry); a
-// large part, the sheet's XML, is handed over in pieces and deflated on all
-// cores into one deflate stream (BeginEntry, ParallelDeflater). Each local
+// large part, the sheet's XML, is handed over in pieces and deflated by
+// worker threads into one deflate stream (BeginEntry, ParallelDeflater). Each local
 // header carries its entry's sizes and CRC-32 (written after the data,
 // into the header: no data descriptors), every time stamp is 1980-01-01
 // 00:00, so the same parts give the same bytes. ZIP64 records appear only
@@ -33,7 +33,8 @@
 namespace spreadsheet::xlsx {
 
 struct ZipArchiveOptions {
-  // How the parts given in pieces are deflated (level, threads, chunk size).
+  // How the parts are deflated (level; chunk size of the parts given in
+  // pieces).
   ParallelDeflateOptions deflate = {};
   // Where ZIP64 records start; the format's own limits unless a test wants
   // them at small sizes.
@@ -54,8 +55,9 @@ class ZipArchive {
   // Writes the entry `name` with `data` deflated, on this thread.
   void AddEntry(std::string_view name, std::string_view data);
   // Starts the entry `name`, whose data the returned stream takes in
-  // pieces; no other entry may be added until it is closed.
-  Stream BeginEntry(std::string_view name);
+  // pieces, deflated by `workers` threads (none: on the stream's caller's
+  // thread); no other entry may be added until it is closed.
+  Stream BeginEntry(std::string_view name, unsigned workers);
   // Writes the central directory and the end records, then flushes the
   // output. Nothing may be added afterwards.
   void Finish();
@@ -96,7 +98,7 @@ class ZipArchive::Stream {
 
  private:
   friend class ZipArchive;
-  Stream(ZipArchive& archive, ZipEntryRecord entry);
+  Stream(ZipArchive& archive, ZipEntryRecord entry, unsigned workers);
 
   ZipArchive* archive_;
   ZipEntryRecord entry_;

@@ -1,6 +1,6 @@
 // Deflating in pieces: a chunk on its own, and the parallel join of many,
 // which must inflate as one stream to the part, with the part's CRC-32,
-// whatever the threads, the chunk size and the pieces the producer hands
+// whatever the workers, the chunk size and the pieces the producer hands
 // over.
 
 #include "spreadsheet/xlsx/deflate_parallel.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,8 +80,13 @@ struct Shape {
   std::size_t size;        // of the part
   std::size_t piece;       // bytes per Write()
   std::size_t chunk_size;  // of the deflater
-  unsigned threads;
+  unsigned workers;
 };
+
+void PrintTo(const Shape& shape, std::ostream* out) {
+  *out << shape.name << ": " << shape.size << " bytes in pieces of " << shape.piece
+       << ", chunks of " << shape.chunk_size << ", " << shape.workers << " workers";
+}
 
 class ParallelDeflaterShapes : public testing::TestWithParam<Shape> {};
 
@@ -88,8 +94,8 @@ TEST_P(ParallelDeflaterShapes, InflatesToThePartWithItsCrc) {
   const Shape& shape = GetParam();
   const std::string part = Text(shape.size);
   std::string deflated;
-  ParallelDeflater deflater([&](std::string_view piece) { deflated.append(piece); },
-                            {.threads = shape.threads, .chunk_size = shape.chunk_size});
+  ParallelDeflater deflater([&](std::string_view piece) { deflated.append(piece); }, shape.workers,
+                            {.chunk_size = shape.chunk_size});
   for (std::size_t at = 0; at < part.size(); at += shape.piece) {
     deflater.Write(std::string_view(part).substr(at, shape.piece));
   }
@@ -107,23 +113,25 @@ INSTANTIATE_TEST_SUITE_P(Table, ParallelDeflaterShapes,
                                          Shape{"OneChunk", 1000, 100, 1000, 4},
                                          Shape{"ChunkAndOne", 1001, 100, 1000, 4},
                                          Shape{"PiecesLargerThanChunks", 100000, 25000, 1000, 4},
-                                         Shape{"ManyChunksOneThread", 100000, 333, 1000, 1},
-                                         Shape{"ManyChunksManyThreads", 1000000, 4096, 4096, 16},
-                                         Shape{"AllCores", 3000000, 65536, 65536, 0}),
+                                         Shape{"ManyChunksOneWorker", 100000, 333, 1000, 1},
+                                         Shape{"ManyChunksManyWorkers", 1000000, 4096, 4096, 16},
+                                         Shape{"ManyChunksNoWorkers", 100000, 333, 1000, 0},
+                                         Shape{"LargeChunks", 3000000, 65536, 65536, 8}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-std::string DeflateAll(const std::string& part, unsigned threads) {
+std::string DeflateAll(const std::string& part, unsigned workers) {
   std::string deflated;
-  ParallelDeflater deflater([&](std::string_view piece) { deflated.append(piece); },
-                            {.threads = threads, .chunk_size = 5000});
+  ParallelDeflater deflater([&](std::string_view piece) { deflated.append(piece); }, workers,
+                            {.chunk_size = 5000});
   deflater.Write(part);
   deflater.Finish();
   return deflated;
 }
 
-TEST(ParallelDeflater, SameBytesWhateverTheThreads) {
+TEST(ParallelDeflater, SameBytesWhateverTheWorkers) {
   const std::string part = Text(200000);
   const std::string one = DeflateAll(part, 1);
+  EXPECT_EQ(DeflateAll(part, 0), one);
   EXPECT_EQ(DeflateAll(part, 3), one);
   EXPECT_EQ(DeflateAll(part, 16), one);
 }
@@ -132,8 +140,8 @@ TEST(ParallelDeflater, PassesChunksOnBeforeTheEnd) {
   // One worker and two chunks in flight: by the tenth chunk at least eight
   // must have left, or memory would grow with the part.
   std::size_t pieces = 0;
-  ParallelDeflater deflater([&](std::string_view) { ++pieces; },
-                            {.threads = 1, .chunk_size = 1000, .chunks_in_flight_per_thread = 2});
+  ParallelDeflater deflater([&](std::string_view) { ++pieces; }, 1,
+                            {.chunk_size = 1000, .chunks_in_flight_per_worker = 2});
   const std::string chunk = Text(1000);
   for (int i = 0; i < 10; ++i) deflater.Write(chunk);
   EXPECT_GE(pieces, 8u);
@@ -147,7 +155,7 @@ TEST(ParallelDeflater, RaisesWhatTheSinkRaises) {
       [&](std::string_view) {
         if (++calls == 3) throw Error("Platte voll");
       },
-      {.threads = 2, .chunk_size = 100});
+      2, {.chunk_size = 100});
   EXPECT_THROW_MESSAGE(
       {
         for (int i = 0; i < 100; ++i) deflater.Write(Text(100));
@@ -158,7 +166,7 @@ TEST(ParallelDeflater, RaisesWhatTheSinkRaises) {
 }
 
 TEST(ParallelDeflater, MisuseIsALogicError) {
-  ParallelDeflater deflater([](std::string_view) {});
+  ParallelDeflater deflater([](std::string_view) {}, 1);
   deflater.Finish();
   EXPECT_THROW(deflater.Write("x"), std::logic_error);
   EXPECT_THROW(deflater.Finish(), std::logic_error);

@@ -189,16 +189,40 @@ std::string SheetPart(const CellGrid& grid, xlsx::SheetXmlOptions options) {
 
 TEST(XlsxSheet, SameBytesHoweverTheRowsAreCutAndShared) {
   const CellGrid grid = VariedSheet();
-  const std::string whole = SheetPart(grid, {.threads = 1, .chunk_cells = std::size_t{1} << 40});
+  const std::string whole = SheetPart(grid, {.chunk_cells = std::size_t{1} << 40});
   EXPECT_NE(whole.find("<dimension ref=\"A4:XFD700\"/>"), std::string::npos);
   EXPECT_NE(whole.find("<c r=\"XFD700\"><v>7</v></c></row></sheetData>"), std::string::npos);
   for (const xlsx::SheetXmlOptions options :
-       {xlsx::SheetXmlOptions{.threads = 7, .chunk_cells = 1},
-        xlsx::SheetXmlOptions{.threads = 3, .chunk_cells = 5000},
-        xlsx::SheetXmlOptions{.threads = 0, .chunk_cells = 20000}}) {
+       {xlsx::SheetXmlOptions{.plan_workers = 7, .xml_workers = 7, .chunk_cells = 1},
+        xlsx::SheetXmlOptions{.plan_workers = 2, .xml_workers = 3, .chunk_cells = 5000},
+        xlsx::SheetXmlOptions{.plan_workers = 0, .xml_workers = 0, .chunk_cells = 20000},
+        xlsx::SheetXmlOptions{.plan_workers = 15, .xml_workers = 1, .chunk_cells = 20000}}) {
     EXPECT_EQ(SheetPart(grid, options), whole)
-        << options.threads << " threads, " << options.chunk_cells << " cells a chunk";
+        << options.plan_workers << " planning and " << options.xml_workers << " writing workers, "
+        << options.chunk_cells << " cells a chunk";
   }
+}
+
+// The whole archive, however many threads the save may use: each budget
+// splits them otherwise between the sheet's XML and its deflating.
+TEST(XlsxPackage, SameBytesWhateverTheThreads) {
+  Book book;
+  book.Add(u"Klein").Touch(0, 0).SetInteger(1);
+  CellGrid& large = book.Add(u"Gross");
+  large = VariedSheet();
+  for (std::uint32_t r = 700; r < 20000; ++r) {
+    for (std::uint32_t c = 1; c < 40; ++c) large.Touch(r, c).SetInteger(static_cast<int>(r * c));
+  }
+  const auto bytes = [&](unsigned threads) {
+    xlsx::StringZipOutput out;
+    xlsx::ZipArchive archive(out, {.deflate = {.chunk_size = 1 << 16}});
+    xlsx::XlsxPackage(book.content(1), {.threads = threads, .time = 1767225600}).Write(archive);
+    archive.Finish();
+    return out.bytes();
+  };
+  const std::string one = bytes(1);
+  ASSERT_TRUE(CheckZipArchive(one).ok());
+  for (const unsigned threads : {2u, 3u, 16u, 0u}) EXPECT_EQ(bytes(threads), one) << threads;
 }
 
 // German number punctuation for the C++ locale: decimal comma, thousands

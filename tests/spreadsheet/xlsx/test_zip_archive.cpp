@@ -34,21 +34,21 @@ std::string Rows(int count) {
 }
 
 // A small package: two parts at once, a streamed sheet, an empty stream.
-void WritePackage(ZipArchive& archive) {
+void WritePackage(ZipArchive& archive, unsigned workers = 2) {
   archive.AddEntry("[Content_Types].xml", "<Types/>");
-  ZipArchive::Stream sheet = archive.BeginEntry("xl/worksheets/sheet1.xml");
+  ZipArchive::Stream sheet = archive.BeginEntry("xl/worksheets/sheet1.xml", workers);
   const std::string rows = Rows(5000);
   for (std::size_t at = 0; at < rows.size(); at += 3000) sheet.Write(rows.substr(at, 3000));
   sheet.Close();
-  archive.BeginEntry("xl/empty.xml").Close();
+  archive.BeginEntry("xl/empty.xml", workers).Close();
   archive.AddEntry("docProps/core.xml", "");
   archive.Finish();
 }
 
-std::string Package(ZipArchiveOptions options) {
+std::string Package(ZipArchiveOptions options, unsigned workers = 2) {
   StringZipOutput out;
   ZipArchive archive(out, options);
-  WritePackage(archive);
+  WritePackage(archive, workers);
   return out.bytes();
 }
 
@@ -90,13 +90,10 @@ TEST(ZipArchive, Zip64WhereTheTestLimitsArePassed) {
 }
 
 TEST(ZipArchive, SameBytesEveryTimeAndOnAnyNumberOfThreads) {
-  ZipArchiveOptions one = SmallChunks();
-  one.deflate.threads = 1;
-  ZipArchiveOptions many = SmallChunks();
-  many.deflate.threads = 7;
-  const std::string bytes = Package(one);
-  EXPECT_EQ(Package(one), bytes);
-  EXPECT_EQ(Package(many), bytes);
+  const std::string bytes = Package(SmallChunks(), 1);
+  EXPECT_EQ(Package(SmallChunks(), 1), bytes);
+  EXPECT_EQ(Package(SmallChunks(), 0), bytes);
+  EXPECT_EQ(Package(SmallChunks(), 7), bytes);
 }
 
 TEST(ZipArchive, PatchesLocalHeadersAlreadyOnDisk) {
@@ -151,9 +148,9 @@ TEST(ZipArchive, MisuseIsALogicError) {
   EXPECT_THROW(archive.AddEntry("a", "2"), std::logic_error);
   EXPECT_THROW(archive.AddEntry("", "2"), std::logic_error);
   {
-    ZipArchive::Stream stream = archive.BeginEntry("b");
+    ZipArchive::Stream stream = archive.BeginEntry("b", 1);
     EXPECT_THROW(archive.AddEntry("c", "3"), std::logic_error);
-    EXPECT_THROW(archive.BeginEntry("c"), std::logic_error);
+    EXPECT_THROW(archive.BeginEntry("c", 1), std::logic_error);
     EXPECT_THROW(archive.Finish(), std::logic_error);
     stream.Close();
     EXPECT_THROW(stream.Close(), std::logic_error);
@@ -168,7 +165,7 @@ TEST(ZipArchive, MisuseIsALogicError) {
 TEST(ZipArchive, StreamDroppedBeforeCloseSpoilsTheArchive) {
   StringZipOutput out;
   ZipArchive archive(out);
-  archive.BeginEntry("a").Write("data");
+  archive.BeginEntry("a", 1).Write("data");
   EXPECT_THROW(archive.Finish(), std::logic_error);
 }
 

@@ -55,7 +55,8 @@ std::string Noise(std::size_t size) {
 }
 
 void Write(const std::filesystem::path& directory, const std::string& name,
-           const std::vector<Part>& parts, ZipArchiveOptions options, bool zip64_end) {
+           const std::vector<Part>& parts, ZipArchiveOptions options, bool zip64_end,
+           unsigned workers = 4) {
   const std::string path = (directory / (name + ".zip")).string();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + path);
@@ -67,7 +68,7 @@ void Write(const std::filesystem::path& directory, const std::string& name,
       archive.AddEntry(part.name, part.data);
       continue;
     }
-    ZipArchive::Stream stream = archive.BeginEntry(part.name);
+    ZipArchive::Stream stream = archive.BeginEntry(part.name, workers);
     for (std::size_t at = 0; at < part.data.size(); at += part.piece) {
       stream.Write(std::string_view(part.data).substr(at, part.piece));
     }
@@ -115,10 +116,10 @@ int main(int argc, char** argv) {
     plain.deflate.chunk_size = 16384;
     Write(directory, "plain", Package(), plain, false);
 
-    ZipArchiveOptions one_thread = plain;
-    one_thread.deflate.threads = 1;
-    one_thread.deflate.chunks_in_flight_per_thread = 1;
-    Write(directory, "one_thread", Package(), one_thread, false);
+    ZipArchiveOptions one_chunk_in_flight = plain;
+    one_chunk_in_flight.deflate.chunks_in_flight_per_worker = 1;
+    Write(directory, "one_worker", Package(), one_chunk_in_flight, false, 1);
+    Write(directory, "no_workers", Package(), plain, false, 0);
 
     // Every size and offset from 100 on, and the count of 6 entries.
     ZipArchiveOptions small = plain;

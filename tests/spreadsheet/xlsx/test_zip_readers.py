@@ -86,9 +86,10 @@ def main():
         for problem in problems:
             print(f"  {problem}")
         failed = failed or bool(problems)
-    if (directory / "plain.zip").read_bytes() != (directory / "one_thread.zip").read_bytes():
-        print("plain.zip and one_thread.zip differ: the output depends on the threads")
-        failed = True
+    for other in ("one_worker.zip", "no_workers.zip"):
+        if (directory / "plain.zip").read_bytes() != (directory / other).read_bytes():
+            print(f"plain.zip and {other} differ: the output depends on the threads")
+            failed = True
     return 1 if failed else 0
 
 

@@ -35,12 +35,11 @@ std::string SheetText() {
 std::string Archive(bool zip64) {
   ZipArchiveOptions options;
   options.deflate.chunk_size = 4096;
-  options.deflate.threads = 3;
   if (zip64) options.zip64 = Zip64Limits{64, 3};
   spreadsheet::xlsx::StringZipOutput out;
   ZipArchive archive(out, options);
   archive.AddEntry("[Content_Types].xml", "<Types/>");
-  ZipArchive::Stream sheet = archive.BeginEntry("xl/worksheets/sheet1.xml");
+  ZipArchive::Stream sheet = archive.BeginEntry("xl/worksheets/sheet1.xml", 3);
   const std::string text = SheetText();
   for (std::size_t at = 0; at < text.size(); at += 1000) sheet.Write(text.substr(at, 1000));
   sheet.Close();
