@@ -8,8 +8,9 @@
 # persistent server for the whole run; its background processes start
 # before the build with their streams on /dev/null, so that none holds a
 # pipe of the build open, and the server ends with the script. The user
-# locales come from build-windows/wine/locale (LOCPATH), since Wine takes
-# the user's locale from LANG only where that locale exists.
+# locales come from build-windows/wine/locale, since Wine takes the user's
+# locale from LANG only where that locale exists; tests/windows/wine.sh
+# starts each program with them.
 #
 # Usage: tests/windows/test_under_wine.sh LINUX_CONVERT
 set -euo pipefail
@@ -18,13 +19,14 @@ linux_convert=$(realpath "$1")
 
 wine_dir=$PWD/build-windows/wine
 export WINEPREFIX=$wine_dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LOCPATH=$wine_dir/locale
-wine=/usr/lib/wine/wine64
+export TABWERK_WINE_LOCPATH=$wine_dir/locale
+wine=$PWD/tests/windows/wine.sh
 wineserver=/usr/lib/wine/wineserver
 
-mkdir -p "$LOCPATH" "$WINEPREFIX"
+mkdir -p "$TABWERK_WINE_LOCPATH" "$WINEPREFIX"
 for locale in de_DE en_US; do
-  [ -d "$LOCPATH/$locale.UTF-8" ] || localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8"
+  [ -d "$TABWERK_WINE_LOCPATH/$locale.UTF-8" ] ||
+    localedef -i "$locale" -f UTF-8 "$TABWERK_WINE_LOCPATH/$locale.UTF-8"
 done
 
 "$wineserver" -p </dev/null >/dev/null 2>&1
