@@ -1,12 +1,11 @@
 #include "conversion/text_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/file_io.h"
+#include "platform/system_messages.h"
 
 namespace conversion {
 namespace {
@@ -17,13 +16,7 @@ constexpr char kCtrlZ = 26;
 constexpr const char* kNotRegularFile = "sie ist keine gewöhnliche Datei";
 
 [[noreturn]] void Fail(const std::string& path, int error) {
-  throw InputError(path, std::strerror(error));
-}
-
-// Closes `fd`, a file just opened, and raises for `path` with `reason`.
-[[noreturn]] void CloseAndFail(int fd, const std::string& path, const std::string& reason) {
-  ::close(fd);
-  throw InputError(path, reason);
+  throw InputError(path, platform::SystemMessage(error));
 }
 
 }  // namespace
@@ -35,13 +28,13 @@ TextInput::TextInput(std::size_t max_line_length)
 
 TextInput::~TextInput() {
   DropReadAhead();
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) platform::CloseFile(fd_);
 }
 
 TextInput::ReadResult TextInput::ReadBlock(int fd, char* into) {
   ReadResult result;
   do {
-    result.count = ::read(fd, into, kBufferSize);
+    result.count = platform::ReadFromFile(fd, into, kBufferSize);
   } while (result.count < 0 && errno == EINTR);
   if (result.count < 0) result.error = errno;
   return result;
@@ -53,31 +46,15 @@ void TextInput::DropReadAhead() {
 
 void TextInput::Open(const std::string& path) {
   Close();
-  // Opened without blocking, as a FIFO without a writer would, then refused
-  // unless it is a regular file; a regular file reads as always.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    // What exists but cannot be opened (a socket, for one) is refused as
-    // what it is when it is no regular file.
-    const int error = errno;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-      throw InputError(path, kNotRegularFile);
-    }
-    Fail(path, error);
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) CloseAndFail(fd, path, std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) CloseAndFail(fd, path, kNotRegularFile);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    CloseAndFail(fd, path, std::strerror(errno));
-  }
+  const platform::OpenedFile opened = platform::OpenRegularFileForReading(path);
+  if (opened.not_regular) throw InputError(path, kNotRegularFile);
+  if (opened.fd < 0) Fail(path, opened.error);
+  const int fd = opened.fd;
   fd_ = fd;
   path_ = path;
   begin_ = end_ = 0;
   buffer_offset_ = 0;
-  size_ = static_cast<std::uint64_t>(info.st_size);
+  size_ = opened.size;
   text_ended_ = false;
   ctrl_z_offset_.reset();
   carriage_returns_ = 0;
@@ -89,7 +66,7 @@ void TextInput::Close() {
   const int fd = fd_;
   fd_ = -1;
   // An error that only closing reports is one of the reading.
-  if (::close(fd) != 0 && errno != EINTR) Fail(path_, errno);
+  if (const int error = platform::CloseFile(fd); error != 0 && error != EINTR) Fail(path_, error);
 }
 
 bool TextInput::Fill() {

@@ -11,8 +11,6 @@
 // already read in the background: copying it from the system costs about
 // as much as taking its lines apart.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -94,7 +92,7 @@ class TextInput {
  private:
   // What one read gave: the byte count, or -1 and the error number.
   struct ReadResult {
-    ssize_t count = 0;
+    std::int64_t count = 0;
     int error = 0;
   };
   static ReadResult ReadBlock(int fd, char* into);

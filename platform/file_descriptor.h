@@ -2,7 +2,7 @@
 // An open file descriptor that closes itself: the one owner of every
 // descriptor the program opens for its own files.
 
-#include <unistd.h>
+#include "platform/file_io.h"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ class FileDescriptor {
   int get() const { return fd_; }
   // Closes the held descriptor, if any, and holds `fd` instead.
   void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CloseFile(fd_);
     fd_ = fd;
   }
 

@@ -1,7 +1,6 @@
 #include "platform/locale.h"
 
 #include <array>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -52,14 +51,6 @@ Lcid LcidFromLocaleName(std::string_view name) {
   name = name.substr(0, name.find_first_of(".@"));
   if (auto lcid = Lookup(name)) return *lcid;
   if (auto lcid = Lookup(name.substr(0, name.find('_')))) return *lcid;
-  return kLcidEnglishUnitedStates;
-}
-
-Lcid GetUserDefaultLCID() {
-  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return LcidFromLocaleName(value);
-  }
   return kLcidEnglishUnitedStates;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The user default locale as a Windows locale id, taken from the
-// environment (the first non-empty of LC_ALL, LC_TIME and LANG).
+// The user default locale as a Windows locale id: on Windows the system's
+// own (locale_windows.cpp), elsewhere taken from the environment, the first
+// non-empty of LC_ALL, LC_TIME and LANG (locale_posix.cpp).
 
 #include <cstdint>
 #include <string_view>
@@ -12,7 +13,7 @@ using Lcid = std::uint32_t;
 inline constexpr Lcid kLcidEnglishUnitedStates = 0x0409;
 inline constexpr std::uint32_t kLangGerman = 0x07;
 
-// Returns the locale id of the current environment; C, POSIX and anything
+// Returns the user's locale id. From the environment, C, POSIX and anything
 // unknown give English (United States).
 Lcid GetUserDefaultLCID();
 

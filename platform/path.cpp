@@ -5,7 +5,7 @@ namespace {
 
 // Index of the first character of the last path component.
 std::size_t LastComponentStart(std::string_view path) {
-  const std::size_t slash = path.rfind(kPathSeparator);
+  const std::size_t slash = path.find_last_of(kPathComponentEnds);
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 

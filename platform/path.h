@@ -1,14 +1,22 @@
 #pragma once
 // Path pieces as the program asks for them: the last component, its
 // extension, and joining a directory with a file name. Paths are plain byte
-// strings in the system's form; "/" ends a path component.
+// strings in the system's form (UTF-8 on Windows). What ends a path
+// component and what joins one differ by system (path_posix.cpp,
+// path_windows.cpp): "/" here; "\", "/" and the drive's ":" on Windows,
+// where "\" joins.
 
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-inline constexpr char kPathSeparator = '/';
+// The separator JoinWithSeparator inserts: "/", or "\" on Windows.
+extern const char kPathSeparator;
+// The characters that end a path component: "/", or "\/:" on Windows.
+extern const std::string_view kPathComponentEnds;
+
+// The comments below say "/" for any of kPathComponentEnds.
 
 // Returns the part after the last "/" (the whole path when there is none).
 std::string ExtractFileName(std::string_view path);
@@ -25,8 +33,9 @@ std::string ExtractFilePath(std::string_view path);
 // when the component has none.
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
-// Joins `dir`, one "/" and `name`. The separator is inserted whatever `dir`
-// ends with, so "dir/" gives "dir//name" and "" gives "/name".
+// Joins `dir`, one kPathSeparator and `name`. The separator is inserted
+// whatever `dir` ends with, so "dir/" gives "dir//name" and "" gives
+// "/name".
 std::string JoinWithSeparator(std::string_view dir, std::string_view name);
 
 }  // namespace platform

@@ -1,14 +1,11 @@
 #include "platform/program_file.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/ascii.h"
 #include "platform/path.h"
 
 namespace platform {
-
-std::string ProgramFilePath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
 std::string ApplicationTitle(std::string_view program_file) {
   std::string title = ExtractFileName(program_file);

@@ -8,7 +8,8 @@
 namespace platform {
 
 // Returns the full path of the running program's file (the target of
-// /proc/self/exe); raises std::system_error when it cannot be read.
+// /proc/self/exe; on Windows GetModuleFileNameW's, as UTF-8); raises
+// std::system_error when it cannot be read.
 std::string ProgramFilePath();
 
 // Returns the application title for a program file: its name without the

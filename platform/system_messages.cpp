@@ -1,16 +1,14 @@
 #include "platform/system_messages.h"
 
-#include <libintl.h>
+#include <cstring>
 
-#include <clocale>
+#include "platform/file_io.h"
 
 namespace platform {
 
-void TakeMessageLanguageFromEnvironment() {
-  std::setlocale(LC_MESSAGES, "");
-  // The C library's texts are its catalogue "libc"; without a codeset of
-  // their own they would be converted to LC_CTYPE's, ASCII in the C locale.
-  bind_textdomain_codeset("libc", "UTF-8");
+std::string SystemMessage(int error_number) {
+  if (error_number == kErrorHeldOpen) return "sie ist in einem anderen Programm geöffnet";
+  return std::strerror(error_number);
 }
 
 }  // namespace platform

@@ -51,3 +51,8 @@ ensure_locale() {
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" localedef -i "${name%%.*}" -f UTF-8 "$name"
 }
+
+# What the Windows build and its tests under Wine need: MinGW-w64 with the
+# POSIX thread model and its zlib, Debian's 64-bit Wine, and the locale
+# sources from which the tests make the user locales Wine reads.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 locales)

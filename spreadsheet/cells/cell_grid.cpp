@@ -1,13 +1,12 @@
 #include "spreadsheet/cells/cell_grid.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
 
+#include "spreadsheet/cells/column_memory.h"
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 
@@ -17,23 +16,22 @@ static_assert(std::is_trivially_destructible_v<Cell>);
 
 namespace {
 
-Cell* MapColumn(std::size_t bytes, int protection) {
-  void* memory =
-      mmap(nullptr, bytes, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
-  return static_cast<Cell*>(memory);
-}
+// Rows are committed at least a page of cells at a time, and in steps that
+// grow with the rows already committed, so that a tall sheet takes few
+// steps and a wide sheet of few rows little memory.
+constexpr std::uint32_t kMinCommitRows = 4096 / sizeof(Cell);
+constexpr std::uint32_t kCommitGrowthDivisor = 4;
 
 }  // namespace
 
 CellGrid::CellGrid(SheetLimits limits)
-    : limits_(limits), blank_column_(MapColumn(ColumnBytes(), PROT_READ)) {
+    : limits_(limits), blank_column_(column_memory::Reserve(ColumnBytes(), false)) {
   columns_.assign(limits.columns, blank_column_);
 }
 
 CellGrid::~CellGrid() {
   ReleaseColumns();
-  if (blank_column_ != nullptr) munmap(blank_column_, ColumnBytes());
+  if (blank_column_ != nullptr) column_memory::Release(blank_column_, ColumnBytes());
 }
 
 CellGrid::CellGrid(CellGrid&& other) noexcept : limits_(other.limits_) { *this = std::move(other); }
@@ -41,13 +39,14 @@ CellGrid::CellGrid(CellGrid&& other) noexcept : limits_(other.limits_) { *this =
 CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
   if (this != &other) {
     ReleaseColumns();
-    if (blank_column_ != nullptr) munmap(blank_column_, ColumnBytes());
+    if (blank_column_ != nullptr) column_memory::Release(blank_column_, ColumnBytes());
     limits_ = other.limits_;
     blank_column_ = std::exchange(other.blank_column_, nullptr);
     ids_ = std::move(other.ids_);
     gap_start_ = std::exchange(other.gap_start_, 0);
     gap_length_ = std::exchange(other.gap_length_, 0);
     next_id_ = std::exchange(other.next_id_, 0);
+    committed_rows_ = std::exchange(other.committed_rows_, 0);
     columns_ = std::exchange(other.columns_, {});  // the other grid can only go now
     used_columns_ = std::exchange(other.used_columns_, 0);
     written_columns_ = std::exchange(other.written_columns_, {});
@@ -61,7 +60,14 @@ CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
 }
 
 Cell* CellGrid::ReserveColumn(std::size_t column) {
-  columns_[column] = MapColumn(ColumnBytes(), PROT_READ | PROT_WRITE);
+  Cell* const cells = column_memory::Reserve(ColumnBytes(), true);
+  try {
+    column_memory::Commit(cells, std::size_t{committed_rows_} * sizeof(Cell));
+  } catch (...) {
+    column_memory::Release(cells, ColumnBytes());
+    throw;
+  }
+  columns_[column] = cells;
   used_columns_ = std::max(used_columns_, column + 1);
   const auto value = static_cast<std::uint32_t>(column);
   written_columns_.insert(std::lower_bound(written_columns_.begin(), written_columns_.end(), value),
@@ -71,7 +77,7 @@ Cell* CellGrid::ReserveColumn(std::size_t column) {
 
 void CellGrid::ReleaseColumns() {
   for (const std::uint32_t column : written_columns_) {
-    munmap(columns_[column], ColumnBytes());
+    column_memory::Release(columns_[column], ColumnBytes());
     columns_[column] = blank_column_;
   }
   written_columns_.clear();
@@ -199,7 +205,19 @@ void CellGrid::InsertRow(std::uint32_t row) {
   InsertId(row, id);
 }
 
+void CellGrid::CommitRowsThrough(RowId id) {
+  const std::uint32_t step = std::max(kMinCommitRows, committed_rows_ / kCommitGrowthDivisor);
+  const std::uint32_t rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      std::max<std::uint64_t>(std::uint64_t{id} + 1, std::uint64_t{committed_rows_} + step),
+      limits_.rows));
+  for (const std::uint32_t column : written_columns_) {
+    column_memory::Commit(columns_[column], std::size_t{rows} * sizeof(Cell));
+  }
+  committed_rows_ = rows;
+}
+
 void CellGrid::InsertId(std::size_t position, RowId id) {
+  if (id >= committed_rows_) CommitRowsThrough(id);
   MoveGapTo(position);
   if (gap_length_ == 0) GrowGap();
   ids_[gap_start_] = id;

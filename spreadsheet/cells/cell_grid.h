@@ -147,6 +147,9 @@ class CellGrid {
   void ExtendTo(std::uint32_t row);
   bool HoldsAnything(RowId id) const;
   void InsertId(std::size_t position, RowId id);
+  // Makes every written column's cells usable through `id`, and somewhat
+  // beyond (column_memory.h).
+  void CommitRowsThrough(RowId id);
   void MoveGapTo(std::size_t position);
   void GrowGap();
   // Reserves the column's cells on its first write.
@@ -160,6 +163,7 @@ class CellGrid {
   std::size_t gap_start_ = 0;
   std::size_t gap_length_ = 0;
   RowId next_id_ = 0;
+  RowId committed_rows_ = 0;  // ids below it are usable in every written column
   // One entry per column of the sheet: its limits_.rows cells by id, or
   // blank_column_ while nothing was written in it.
   std::vector<Cell*> columns_;

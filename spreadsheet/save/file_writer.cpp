@@ -1,13 +1,12 @@
 #include "spreadsheet/save/file_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/file_io.h"
 #include "spreadsheet/save/save_error.h"
 
 namespace spreadsheet::save {
@@ -44,9 +43,9 @@ void FileWriter::Overwrite(std::uint64_t offset, const void* data, std::size_t s
         static_cast<std::size_t>(std::min<std::uint64_t>(size, flushed_ - offset));
     // Everything went out through write(), so the first byte lies
     // `flushed_` bytes before the descriptor's position.
-    const off_t now = ::lseek(fd_, 0, SEEK_CUR);
+    const std::int64_t now = platform::FileOffset(fd_);
     if (now < 0) ThrowSaveError(path_, errno);
-    WriteFully(bytes, on_disk, now - static_cast<off_t>(flushed_ - offset));
+    WriteFully(bytes, on_disk, now - static_cast<std::int64_t>(flushed_ - offset));
     bytes += on_disk;
     size -= on_disk;
     offset += on_disk;
@@ -61,9 +60,11 @@ void FileWriter::Flush() {
   flushed_ += pending;
 }
 
-void FileWriter::WriteFully(const std::uint8_t* data, std::size_t size, off_t at) {
+void FileWriter::WriteFully(const std::uint8_t* data, std::size_t size, std::int64_t at) {
   while (size > 0) {
-    const ssize_t written = at < 0 ? ::write(fd_, data, size) : ::pwrite(fd_, data, size, at);
+    const std::int64_t written =
+        at < 0 ? platform::WriteToFile(fd_, data, size)
+               : platform::WriteToFileAt(fd_, data, size, static_cast<std::uint64_t>(at));
     if (written < 0) {
       if (errno == EINTR) continue;
       ThrowSaveError(path_, errno);

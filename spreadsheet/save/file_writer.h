@@ -4,8 +4,6 @@
 // patched in place where a writer learns a field only after the bytes that
 // follow it (a ZIP entry's sizes and CRC-32 in its local header).
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,11 +12,12 @@
 namespace spreadsheet::save {
 
 // Writes to an open file descriptor from its current position on. Bytes
-// are appended with write(), so any descriptor takes them (a pipe too);
-// patching bytes that already went to the system needs a regular file,
-// which is written there with pwrite(). Interrupted and short writes are
-// continued; a write the system refuses raises spreadsheet::Error with the
-// save's text (save_error.h) naming `path`. After an error the file is
+// are appended at the descriptor's position, so any descriptor takes them
+// (a pipe too); patching bytes that already went to the system needs a
+// regular file, which is written there at an offset (platform/file_io.h).
+// Interrupted and short writes are continued; a write the system refuses
+// raises spreadsheet::Error with the save's text (save_error.h) naming
+// `path`. After an error the file is
 // incomplete and the writer must not be used again. The descriptor stays
 // owned by the caller, who must call Flush() before closing it: the
 // destructor drops what is still buffered.
@@ -45,7 +44,7 @@ class FileWriter {
  private:
   // Hands `size` bytes to the system: appended at the descriptor's position
   // when `at` is negative, else at the descriptor's offset `at`.
-  void WriteFully(const std::uint8_t* data, std::size_t size, off_t at);
+  void WriteFully(const std::uint8_t* data, std::size_t size, std::int64_t at);
 
   int fd_;
   std::string path_;

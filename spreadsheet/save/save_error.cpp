@@ -1,7 +1,6 @@
 #include "spreadsheet/save/save_error.h"
 
-#include <cstring>
-
+#include "platform/system_messages.h"
 #include "spreadsheet/cells/error.h"
 
 namespace spreadsheet::save {
@@ -19,7 +18,7 @@ void ThrowSaveError(std::string_view path, std::string_view reason) {
 }
 
 void ThrowSaveError(std::string_view path, int error_number) {
-  ThrowSaveError(path, std::string_view(std::strerror(error_number)));
+  ThrowSaveError(path, platform::SystemMessage(error_number));
 }
 
 }  // namespace spreadsheet::save

@@ -1,5 +1,8 @@
 #include "spreadsheet/xlsx/package_parts.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "spreadsheet/xlsx/chart_sheet_parts.h"
 #include "spreadsheet/xlsx/xml_text.h"
 
@@ -42,11 +45,19 @@ void AppendRelationship(std::string& out, std::size_t id, std::string_view type_
   out += "\"/>";
 }
 
+// The calendar's arithmetic rather than the C library's gmtime, which
+// differs by system.
 std::string W3cDateTime(std::time_t time) {
-  std::tm parts{};
-  gmtime_r(&time, &parts);
+  using namespace std::chrono;
+  const sys_seconds at{seconds{time}};
+  const sys_days day = floor<days>(at);
+  const year_month_day date{day};
+  const hh_mm_ss clock{at - day};
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
   return text;
 }
 

@@ -18,7 +18,7 @@ Each run is made in the 8 combinations of the format (xls, the default, or
 with xls the chart option only adds a hint to the log.
 
 Both programs get the same arguments and environment: the case's "env"
-lines over LANG=de_DE.UTF-8, with LANGUAGE and every LC_* variable unset;
+lines over LANG=de_DE.UTF-8 (or the --lang given), with LANGUAGE and every LC_* variable unset;
 the working directory is a fresh folder of the run, the target folder
 ("-o out") inside it, the input paths absolute paths into this project. A
 run that does not end within 120 seconds counts as a difference.
@@ -36,11 +36,24 @@ Prints one line per difference and a summary line "N runs compared,
 M differences". Exit status 0 when all is identical, 1 when something
 differs, 2 for a usage error.
 
-Usage: compare_conversions.py [--keep DIR] [--jobs N] OLD_CONVERT NEW_CONVERT
+A build for another system is compared through a program that runs it
+here: "--new-wrapper wine" runs NEW_CONVERT as "wine NEW_CONVERT ...", with
+the same arguments and environment. Its logs end their lines with CR LF,
+which "--line-ends-alike" counts as the same as LF.
+
+Usage: compare_conversions.py [--keep DIR] [--jobs N] [--inputs LIST]
+                              [--lang LANG] [--new-wrapper PROGRAM]
+                              [--line-ends-alike]
+                              OLD_CONVERT NEW_CONVERT
   --keep DIR  run in DIR (created; must be empty) and leave the outputs
               there: DIR/old/RUN/ and DIR/new/RUN/ with out/, stdout.txt,
               stderr.txt and exit.txt
   --jobs N    runs made at the same time (default: the processors, at most 8)
+  --inputs LIST  the inputs to convert, some of golden,examples,corpus
+              separated by commas (default: all three)
+  --lang LANG  the LANG of the runs whose case sets none
+  --new-wrapper PROGRAM  run NEW_CONVERT through PROGRAM
+  --line-ends-alike  count CR LF as LF in stdout and stderr
 """
 import argparse
 import concurrent.futures
@@ -80,17 +93,24 @@ class Run:
     inputs: list
 
 
-def runs():
-    """Every input of the comparison, in every combination of options."""
+INPUT_KINDS = ("golden", "examples", "corpus")
+
+
+def runs(kinds=INPUT_KINDS):
+    """Every input of the comparison of the `kinds` chosen, in every
+    combination of options."""
     inputs = []
-    for folder in sorted(p for p in GOLDEN.iterdir() if (p / "case.txt").exists()):
-        case = run_golden.parse_case(folder / "case.txt")
-        files = case["inputs"] or sorted(folder.glob("*.csv"))
-        inputs.append(Run(f"golden/{folder.name}", case["options"], case["env"], files))
-    for path in sorted((PROJECT / "examples").glob("*.csv")):
-        inputs.append(Run(f"examples/{path.name}", [], {}, [path]))
-    for path in sorted(p for p in (PROJECT / "fuzz" / "corpus").iterdir() if p.is_file()):
-        inputs.append(Run(f"corpus/{path.name}", [], {}, [path]))
+    if "golden" in kinds:
+        for folder in sorted(p for p in GOLDEN.iterdir() if (p / "case.txt").exists()):
+            case = run_golden.parse_case(folder / "case.txt")
+            files = case["inputs"] or sorted(folder.glob("*.csv"))
+            inputs.append(Run(f"golden/{folder.name}", case["options"], case["env"], files))
+    if "examples" in kinds:
+        for path in sorted((PROJECT / "examples").glob("*.csv")):
+            inputs.append(Run(f"examples/{path.name}", [], {}, [path]))
+    if "corpus" in kinds:
+        for path in sorted(p for p in (PROJECT / "fuzz" / "corpus").iterdir() if p.is_file()):
+            inputs.append(Run(f"corpus/{path.name}", [], {}, [path]))
     for run in inputs:
         for xlsx, decimals, chart in itertools.product((False, True), repeat=3):
             flags = (["-d"] if decimals else []) + (["--chart"] if chart else [])
@@ -100,10 +120,10 @@ def runs():
                       run.inputs)
 
 
-def environment(case_env):
+def environment(case_env, lang):
     env = {name: value for name, value in os.environ.items()
            if name != "LANGUAGE" and not name.startswith("LC_")}
-    env["LANG"] = DEFAULT_LANG
+    env["LANG"] = lang
     env.update(case_env)
     return env
 
@@ -112,14 +132,15 @@ def folder_name(number, run):
     return f"{number:03}-" + re.sub(r"[^A-Za-z0-9.]+", "-", run.label).strip("-")
 
 
-def convert(program, run, folder, keep):
-    """Makes `run` with `program` in the fresh `folder`; returns what came
-    out: exit status (None after the timeout), stdout, stderr and the files
-    written, by their path relative to `folder`."""
+def convert(program, run, folder, options):
+    """Makes `run` with `program` (the command that starts the converter) in
+    the fresh `folder`; returns what came out: exit status (None after the
+    timeout), stdout, stderr and the files written, by their path relative
+    to `folder`."""
     (folder / "out").mkdir(parents=True)
-    command = [program, *run.options, "-o", "out", "--", *map(str, run.inputs)]
+    command = [*program, *run.options, "-o", "out", "--", *map(str, run.inputs)]
     try:
-        result = subprocess.run(command, cwd=folder, env=environment(run.env),
+        result = subprocess.run(command, cwd=folder, env=environment(run.env, options.lang),
                                 stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=TIMEOUT_SECONDS)
         status, stdout, stderr = result.returncode, result.stdout, result.stderr
@@ -127,7 +148,7 @@ def convert(program, run, folder, keep):
         status, stdout, stderr = None, timeout.stdout or b"", timeout.stderr or b""
     files = {path.relative_to(folder).as_posix(): path
              for path in sorted(folder.rglob("*")) if not path.is_dir()}
-    if keep:
+    if options.keep:
         (folder / "stdout.txt").write_bytes(stdout)
         (folder / "stderr.txt").write_bytes(stderr)
         (folder / "exit.txt").write_text(f"{status}\n")
@@ -209,8 +230,9 @@ def compare_parts(name, old_raw, new_raw):
     return found
 
 
-def compare(old, new):
-    """The differences of two outcomes of one run, as lines."""
+def compare(old, new, line_ends_alike=False):
+    """The differences of two outcomes of one run, as lines; with
+    `line_ends_alike` CR LF in stdout and stderr counts as LF."""
     found = []
     for side, outcome in (("old", old), ("new", new)):
         if outcome["exit"] is None:
@@ -219,7 +241,10 @@ def compare(old, new):
         shown = ["none" if outcome["exit"] is None else outcome["exit"] for outcome in (old, new)]
         found.append(f"exit status {shown[0]} / {shown[1]}")
     for stream in ("stdout", "stderr"):
-        found += compare_lines(stream, old[stream], new[stream])
+        texts = [outcome[stream] for outcome in (old, new)]
+        if line_ends_alike:
+            texts = [text.replace(b"\r\n", b"\n") for text in texts]
+        found += compare_lines(stream, *texts)
     old_files, new_files = set(old["files"]), set(new["files"])
     if old_files != new_files:
         found.append(f"files written: only old {sorted(old_files - new_files)}, "
@@ -235,11 +260,11 @@ def compare(old, new):
     return found
 
 
-def compare_run(number, run, programs, root, keep):
+def compare_run(number, run, programs, root, options):
     name = folder_name(number, run)
-    old = convert(programs[0], run, root / "old" / name, keep)
-    new = convert(programs[1], run, root / "new" / name, keep)
-    return compare(old, new)
+    old = convert(programs[0], run, root / "old" / name, options)
+    new = convert(programs[1], run, root / "new" / name, options)
+    return compare(old, new, options.line_ends_alike)
 
 
 def arguments():
@@ -251,6 +276,14 @@ def arguments():
     parser.add_argument("--jobs", "-j", metavar="N", type=int,
                         default=min(8, os.cpu_count() or 1),
                         help="runs made at the same time (default: the processors, at most 8)")
+    parser.add_argument("--inputs", metavar="LIST", default=",".join(INPUT_KINDS),
+                        help="the inputs to convert, some of golden,examples,corpus")
+    parser.add_argument("--lang", metavar="LANG", default=DEFAULT_LANG,
+                        help=f"the LANG of the runs whose case sets none (default: {DEFAULT_LANG})")
+    parser.add_argument("--new-wrapper", metavar="PROGRAM",
+                        help="run NEW_CONVERT through PROGRAM (wine for a Windows build)")
+    parser.add_argument("--line-ends-alike", action="store_true",
+                        help="count CR LF as LF in stdout and stderr")
     parser.add_argument("old", metavar="OLD_CONVERT", help="the build from before")
     parser.add_argument("new", metavar="NEW_CONVERT", help="the build under test")
     options = parser.parse_args()
@@ -259,6 +292,9 @@ def arguments():
             parser.error(f"{program} is no executable program")
     if options.jobs < 1:
         parser.error("--jobs needs at least 1")
+    options.inputs = options.inputs.split(",")
+    if not options.inputs or not set(options.inputs) <= set(INPUT_KINDS):
+        parser.error(f"--inputs takes some of {','.join(INPUT_KINDS)}")
     if options.keep is not None:
         if options.keep.exists() and (not options.keep.is_dir() or any(options.keep.iterdir())):
             parser.error(f"{options.keep} is not an empty folder")
@@ -269,13 +305,14 @@ def arguments():
 def main():
     options = arguments()
     # Absolute, so that a program named relative to here runs from the run's folder.
-    programs = [os.path.abspath(options.old), os.path.abspath(options.new)]
-    all_runs = list(runs())
+    wrapper = [options.new_wrapper] if options.new_wrapper else []
+    programs = [[os.path.abspath(options.old)], [*wrapper, os.path.abspath(options.new)]]
+    all_runs = list(runs(options.inputs))
     with (contextlib.nullcontext(options.keep) if options.keep
           else tempfile.TemporaryDirectory(prefix="tabwerk-identity-")) as folder:
         root = pathlib.Path(folder).resolve()
         with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
-            results = pool.map(lambda item: compare_run(*item, programs, root, options.keep),
+            results = pool.map(lambda item: compare_run(*item, programs, root, options),
                                enumerate(all_runs, 1))
             differences = 0
             for run, found in zip(all_runs, results):

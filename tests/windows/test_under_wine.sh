@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: builds tabwerk-convert.exe with the preset
+# "windows", checks what it imports, and converts with it beside the Linux
+# build LINUX_CONVERT: every golden case and both examples (byte identity,
+# tests/identity/compare_conversions.py), and the cases only Windows has.
+#
+# Wine runs in a prefix of its own in build-windows/wine/, with one
+# persistent server for the whole run; its background processes start
+# before the build with their streams on /dev/null, so that none holds a
+# pipe of the build open, and the server ends with the script. The user
+# locales come from build-windows/wine/locale, since Wine takes the user's
+# locale from LANG only where that locale exists; tests/windows/wine.sh
+# starts each program with them.
+#
+# Usage: tests/windows/test_under_wine.sh LINUX_CONVERT
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+linux_convert=$(realpath "$1")
+
+wine_dir=$PWD/build-windows/wine
+export WINEPREFIX=$wine_dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export TABWERK_WINE_LOCPATH=$wine_dir/locale
+wine=$PWD/tests/windows/wine.sh
+wineserver=/usr/lib/wine/wineserver
+
+mkdir -p "$TABWERK_WINE_LOCPATH" "$WINEPREFIX"
+for locale in de_DE en_US; do
+  [ -d "$TABWERK_WINE_LOCPATH/$locale.UTF-8" ] ||
+    localedef -i "$locale" -f UTF-8 "$TABWERK_WINE_LOCPATH/$locale.UTF-8"
+done
+
+"$wineserver" -p </dev/null >/dev/null 2>&1
+trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+"$wine" wineboot -i </dev/null >/dev/null 2>&1
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+exe=$PWD/build-windows/bin/tabwerk-convert.exe
+
+echo "Windows: Importe prüfen ..."
+objdump=x86_64-w64-mingw32-objdump
+headers=$("$objdump" -p "$exe")
+grep -q 'Magic.*PE32+' <<<"$headers" || { echo "$exe ist keine 64-Bit-Datei" >&2; exit 1; }
+imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort)
+unexpected=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|shell32\.dll' <<<"$imports" || true)
+if [ -n "$unexpected" ]; then
+  echo "$exe importiert mehr als System-DLLs: $unexpected" >&2
+  exit 1
+fi
+
+echo "Windows: Umwandlungen unter Wine mit denen der Linux-Fassung vergleichen ..."
+for lang in de_DE.UTF-8 en_US.UTF-8; do
+  tests/identity/compare_conversions.py --inputs golden,examples --lang "$lang" \
+    --new-wrapper "$wine" --line-ends-alike "$linux_convert" "$exe"
+done
+
+echo "Windows: Pfade, Dateinamen und Speicherfehler unter Wine ..."
+tests/windows/windows_cases.sh "$wine" "$exe" "$linux_convert"
