@@ -1,6 +1,9 @@
 #include "spreadsheet/xlsx/chart_sheet_parts.h"
 
+#include <string>
+
 #include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/chart_xml.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
@@ -13,10 +16,6 @@ constexpr std::string_view kRelationshipsOpen =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-// A number format code holds at most 255 characters, on the axis as in a
-// cell.
-constexpr std::size_t kMaxFormatCodeLength = 255;
 
 // The chart's frame, in EMU (360000 to the centimetre): 24 cm by 17 cm, a
 // landscape page. The sheet's view zooms it to fit the window.
@@ -98,7 +97,7 @@ std::string ChartPartName(std::size_t index) { return "xl/charts/chart" + Number
 
 void CheckChartSheet(const ChartSheetContent& chart, const WorkbookContent& book) {
   if (chart.series.size() > kMaxChartSeries) {
-    throw Error("Ein Diagramm fasst höchstens 255 Datenreihen");
+    throw Error("Ein Diagramm fasst höchstens " + std::to_string(kMaxChartSeries) + " Datenreihen");
   }
   if (chart.x_axis_number_format.size() > kMaxFormatCodeLength) {
     throw Error("Zahlenformat ist zu lang");

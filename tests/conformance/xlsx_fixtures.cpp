@@ -287,6 +287,14 @@ void Large(Book& book) {
   }
 }
 
+// Sheet names at the edges of the rule: 31 characters with a quote and
+// blanks, 31 umlauts, and the characters that the rule leaves alone.
+void SheetNames(Book& book) {
+  const std::u16string names[] = {u"Karl's Messwerte vom 12.03.2010", std::u16string(31, u'ä'),
+                                  u"Summe (€) & <Test> #1 = \"50%\"!"};
+  for (const std::u16string& name : names) Book::PutText(book.Add(name), 0, 0, name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,7 +310,8 @@ int main(int argc, char** argv) {
                                                                  {"letzte_zelle", LastCell},
                                                                  {"ueber_excel97", BeyondExcel97},
                                                                  {"drei_blaetter", ThreeSheets},
-                                                                 {"gross", Large}};
+                                                                 {"gross", Large},
+                                                                 {"blattnamen", SheetNames}};
         for (const auto& [name, build] : cases) {
           Book book;
           build(book);
