@@ -5,13 +5,12 @@
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/chart_xml.h"
+#include "spreadsheet/xlsx/xml_text.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
 namespace spreadsheet::xlsx {
 namespace {
 
-constexpr std::string_view kDeclaration =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view kRelationshipsOpen =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" "
@@ -26,7 +25,7 @@ std::string Number(std::size_t index) { return std::to_string(index + 1); }
 
 // A part's relationships: the one relationship rId1 of `type` to `target`.
 std::string OneRelationshipXml(std::string_view type, const std::string& target) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += kRelationshipsOpen;
   out += type;
   out += "\" Target=\"" + target + "\"/></Relationships>";
@@ -34,7 +33,7 @@ std::string OneRelationshipXml(std::string_view type, const std::string& target)
 }
 
 std::string ChartSheetXml() {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out +=
       "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -48,7 +47,7 @@ std::string ChartSheetXml() {
 // The frame of the chart with the relationship rId1, at the sheet's top
 // left corner.
 std::string ChartDrawingXml() {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out +=
       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"

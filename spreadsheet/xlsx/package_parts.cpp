@@ -9,8 +9,6 @@
 namespace spreadsheet::xlsx {
 namespace {
 
-constexpr std::string_view kDeclaration =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view kMainNamespace =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kDocumentRelationships =
@@ -69,7 +67,7 @@ std::string SheetPartName(std::size_t index) {
 
 std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
                             std::size_t chart_sheet_count) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out +=
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
       "<Default Extension=\"rels\" "
@@ -94,7 +92,7 @@ std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
 }
 
 std::string RootRelationshipsXml() {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<Relationships xmlns=\"";
   out += kPackageRelationships;
   out += "\">";
@@ -106,7 +104,7 @@ std::string RootRelationshipsXml() {
 }
 
 std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size_t active) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<workbook xmlns=\"";
   out += kMainNamespace;
   out += "\" xmlns:r=\"";
@@ -123,7 +121,7 @@ std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size
 
 std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_strings,
                                      std::size_t chart_sheet_count) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<Relationships xmlns=\"";
   out += kPackageRelationships;
   out += "\">";
@@ -147,7 +145,7 @@ std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_string
 
 std::string StylesXml(const std::vector<std::string>& number_formats) {
   const std::size_t count = number_formats.empty() ? 1 : number_formats.size();
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<styleSheet xmlns=\"";
   out += kMainNamespace;
   out += "\">";
@@ -184,7 +182,7 @@ std::string StylesXml(const std::vector<std::string>& number_formats) {
 }
 
 std::string SharedStringsXml(const std::vector<std::u16string_view>& strings) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<sst xmlns=\"";
   out += kMainNamespace;
   out += "\" uniqueCount=\"" + Number(strings.size()) + "\">";
@@ -199,7 +197,7 @@ std::string SharedStringsXml(const std::vector<std::u16string_view>& strings) {
 
 std::string CorePropertiesXml(std::time_t time) {
   const std::string moment = W3cDateTime(time);
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out +=
       "<cp:coreProperties "
       "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "

@@ -1,8 +1,9 @@
 #pragma once
-// Text as the workbook's XML parts carry it: UTF-16 cell texts and names
-// written as UTF-8 with the XML escapes, the format's `_xHHHH_` escapes for
-// the characters XML cannot carry, and the column letters and numbers of
-// cell references. Every function appends to a std::string.
+// Text as the workbook's XML parts carry it: the declaration each part opens
+// with, UTF-16 cell texts and names written as UTF-8 with the XML escapes,
+// the format's `_xHHHH_` escapes for the characters XML cannot carry, and
+// the column letters and numbers of cell references. Every function appends
+// to a std::string.
 //
 // The rules, so that every reader gives a text back as it was written:
 //   & < > " '        as &amp; &lt; &gt; &quot; &apos;
@@ -20,6 +21,10 @@
 #include <string_view>
 
 namespace spreadsheet::xlsx {
+
+// The first line of every XML part of the package.
+inline constexpr std::string_view kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 // Appends `text` as the character data of an element (a cell text).
 void AppendXmlText(std::string& out, std::u16string_view text);
