@@ -21,8 +21,6 @@ constexpr std::string_view kContentTypePrefix = "application/vnd.openxmlformats-
 // the built-in formats.
 constexpr std::size_t kFirstCustomFormatId = 164;
 
-std::string Number(std::size_t value) { return std::to_string(value); }
-
 void AppendOverride(std::string& out, std::string_view part, std::string_view type) {
   out += "<Override PartName=\"/";
   out += part;
@@ -34,7 +32,7 @@ void AppendOverride(std::string& out, std::string_view part, std::string_view ty
 
 void AppendRelationship(std::string& out, std::size_t id, std::string_view type_base,
                         std::string_view type, std::string_view target) {
-  out += "<Relationship Id=\"rId" + Number(id) + "\" Type=\"";
+  out += "<Relationship Id=\"rId" + std::to_string(id) + "\" Type=\"";
   out += type_base;
   out += '/';
   out += type;
@@ -62,7 +60,7 @@ std::string W3cDateTime(std::time_t time) {
 }  // namespace
 
 std::string SheetPartName(std::size_t index) {
-  return "xl/worksheets/sheet" + Number(index + 1) + ".xml";
+  return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml";
 }
 
 std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
@@ -109,11 +107,13 @@ std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size
   out += kMainNamespace;
   out += "\" xmlns:r=\"";
   out += kDocumentRelationships;
-  out += "\"><bookViews><workbookView activeTab=\"" + Number(active) + "\"/></bookViews><sheets>";
+  out += "\"><bookViews><workbookView activeTab=\"" + std::to_string(active) +
+         "\"/></bookViews><sheets>";
   for (std::size_t i = 0; i < names.size(); ++i) {
     out += "<sheet name=\"";
     AppendXmlAttribute(out, names[i]);
-    out += "\" sheetId=\"" + Number(i + 1) + "\" r:id=\"rId" + Number(i + 1) + "\"/>";
+    out +=
+        "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
   }
   out += "</sheets></workbook>";
   return out;
@@ -127,11 +127,11 @@ std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_string
   out += "\">";
   for (std::size_t i = 0; i < sheet_count; ++i) {
     AppendRelationship(out, i + 1, kDocumentRelationships, "worksheet",
-                       "worksheets/sheet" + Number(i + 1) + ".xml");
+                       "worksheets/sheet" + std::to_string(i + 1) + ".xml");
   }
   for (std::size_t i = 0; i < chart_sheet_count; ++i) {
     AppendRelationship(out, sheet_count + i + 1, kDocumentRelationships, "chartsheet",
-                       "chartsheets/sheet" + Number(i + 1) + ".xml");
+                       "chartsheets/sheet" + std::to_string(i + 1) + ".xml");
   }
   const std::size_t styles_id = sheet_count + chart_sheet_count + 1;
   AppendRelationship(out, styles_id, kDocumentRelationships, "styles", "styles.xml");
@@ -150,9 +150,10 @@ std::string StylesXml(const std::vector<std::string>& number_formats) {
   out += kMainNamespace;
   out += "\">";
   if (count > 1) {
-    out += "<numFmts count=\"" + Number(count - 1) + "\">";
+    out += "<numFmts count=\"" + std::to_string(count - 1) + "\">";
     for (std::size_t id = 1; id < count; ++id) {
-      out += "<numFmt numFmtId=\"" + Number(kFirstCustomFormatId + id - 1) + "\" formatCode=\"";
+      out += "<numFmt numFmtId=\"" + std::to_string(kFirstCustomFormatId + id - 1) +
+             "\" formatCode=\"";
       AppendXmlAttribute(out, std::string_view(number_formats[id]));
       out += "\"/>";
     }
@@ -168,10 +169,10 @@ std::string StylesXml(const std::vector<std::string>& number_formats) {
       "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
       "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
       "</cellStyleXfs>";
-  out += "<cellXfs count=\"" + Number(count) + "\">";
+  out += "<cellXfs count=\"" + std::to_string(count) + "\">";
   out += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
   for (std::size_t id = 1; id < count; ++id) {
-    out += "<xf numFmtId=\"" + Number(kFirstCustomFormatId + id - 1) +
+    out += "<xf numFmtId=\"" + std::to_string(kFirstCustomFormatId + id - 1) +
            "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
   }
   out +=
@@ -185,7 +186,7 @@ std::string SharedStringsXml(const std::vector<std::u16string_view>& strings) {
   std::string out(kXmlDeclaration);
   out += "<sst xmlns=\"";
   out += kMainNamespace;
-  out += "\" uniqueCount=\"" + Number(strings.size()) + "\">";
+  out += "\" uniqueCount=\"" + std::to_string(strings.size()) + "\">";
   for (const std::u16string_view text : strings) {
     out += NeedsSpacePreserved(text) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
     AppendXmlText(out, text);
