@@ -5,6 +5,7 @@
 #include "spreadsheet/cells/error.h"
 #include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/chart_xml.h"
+#include "spreadsheet/xlsx/package_parts.h"
 #include "spreadsheet/xlsx/xml_text.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
@@ -20,8 +21,6 @@ constexpr std::string_view kRelationshipsOpen =
 // landscape page. The sheet's view zooms it to fit the window.
 constexpr std::string_view kFrameWidth = "8640000";
 constexpr std::string_view kFrameHeight = "6120000";
-
-std::string Number(std::size_t index) { return std::to_string(index + 1); }
 
 // A part's relationships: the one relationship rId1 of `type` to `target`.
 std::string OneRelationshipXml(std::string_view type, const std::string& target) {
@@ -85,14 +84,14 @@ bool IsOneColumn(const CellArea& area) { return area.first_column == area.last_c
 }  // namespace
 
 std::string ChartSheetPartName(std::size_t index) {
-  return "xl/chartsheets/sheet" + Number(index) + ".xml";
+  return NumberedPartName("xl/chartsheets/sheet", index);
 }
 
 std::string ChartDrawingPartName(std::size_t index) {
-  return "xl/drawings/drawing" + Number(index) + ".xml";
+  return NumberedPartName("xl/drawings/drawing", index);
 }
 
-std::string ChartPartName(std::size_t index) { return "xl/charts/chart" + Number(index) + ".xml"; }
+std::string ChartPartName(std::size_t index) { return NumberedPartName("xl/charts/chart", index); }
 
 void CheckChartSheet(const ChartSheetContent& chart, const WorkbookContent& book) {
   if (chart.series.size() > kMaxChartSeries) {
@@ -121,14 +120,16 @@ void CheckChartSheet(const ChartSheetContent& chart, const WorkbookContent& book
 
 void WriteChartSheetParts(ZipArchive& archive, std::size_t index, const ChartSheetContent& chart,
                           const WorkbookContent& book) {
-  const std::string number = Number(index);
-  archive.AddEntry(ChartSheetPartName(index), ChartSheetXml());
-  archive.AddEntry("xl/chartsheets/_rels/sheet" + number + ".xml.rels",
-                   OneRelationshipXml("drawing", "../drawings/drawing" + number + ".xml"));
-  archive.AddEntry(ChartDrawingPartName(index), ChartDrawingXml());
-  archive.AddEntry("xl/drawings/_rels/drawing" + number + ".xml.rels",
-                   OneRelationshipXml("chart", "../charts/chart" + number + ".xml"));
-  archive.AddEntry(ChartPartName(index), ChartXml(chart, book));
+  const std::string sheet_part = ChartSheetPartName(index);
+  const std::string drawing_part = ChartDrawingPartName(index);
+  const std::string chart_part = ChartPartName(index);
+  archive.AddEntry(sheet_part, ChartSheetXml());
+  archive.AddEntry(RelationshipsPartName(sheet_part),
+                   OneRelationshipXml("drawing", RelationshipTarget(sheet_part, drawing_part)));
+  archive.AddEntry(drawing_part, ChartDrawingXml());
+  archive.AddEntry(RelationshipsPartName(drawing_part),
+                   OneRelationshipXml("chart", RelationshipTarget(drawing_part, chart_part)));
+  archive.AddEntry(chart_part, ChartXml(chart, book));
 }
 
 }  // namespace spreadsheet::xlsx

@@ -74,14 +74,14 @@ void XlsxPackage::Write(ZipArchive& archive) const {
   for (const ChartSheetContent& chart : book_.chart_sheets) names.push_back(chart.name);
 
   archive.AddEntry("[Content_Types].xml", ContentTypesXml(sheet_count, has_strings, chart_count));
-  archive.AddEntry("_rels/.rels", RootRelationshipsXml());
-  archive.AddEntry("docProps/core.xml",
+  archive.AddEntry(RelationshipsPartName(""), RootRelationshipsXml());
+  archive.AddEntry(kCorePropertiesPartName,
                    CorePropertiesXml(options_.time != 0 ? options_.time : std::time(nullptr)));
-  archive.AddEntry("xl/workbook.xml", WorkbookXml(names, book_.active_sheet));
-  archive.AddEntry("xl/_rels/workbook.xml.rels",
+  archive.AddEntry(kWorkbookPartName, WorkbookXml(names, book_.active_sheet));
+  archive.AddEntry(RelationshipsPartName(kWorkbookPartName),
                    WorkbookRelationshipsXml(sheet_count, has_strings, chart_count));
-  archive.AddEntry("xl/styles.xml", StylesXml(formats));
-  if (has_strings) archive.AddEntry("xl/sharedStrings.xml", SharedStringsXml(shared_strings_));
+  archive.AddEntry(kStylesPartName, StylesXml(formats));
+  if (has_strings) archive.AddEntry(kSharedStringsPartName, SharedStringsXml(shared_strings_));
   for (std::size_t i = 0; i < sheet_count; ++i) {
     ZipArchive::Stream stream = archive.BeginEntry(SheetPartName(i), split_.deflate_workers);
     sheets_[i]->Write([&stream](std::string_view piece) { stream.Write(piece); });

@@ -57,10 +57,42 @@ std::string W3cDateTime(std::time_t time) {
   return text;
 }
 
+// The folder of a part name, with its closing slash: "xl/" of
+// "xl/workbook.xml", "" of a part at the package's root.
+std::string_view FolderOf(std::string_view part) {
+  return part.substr(0, part.rfind('/') + 1);  // npos + 1 is 0
+}
+
 }  // namespace
 
+std::string NumberedPartName(std::string_view stem, std::size_t index) {
+  std::string name(stem);
+  name += std::to_string(index + 1);
+  name += ".xml";
+  return name;
+}
+
+std::string RelationshipsPartName(std::string_view part) {
+  const std::string_view folder = FolderOf(part);
+  std::string name(folder);
+  name += "_rels/";
+  name += part.substr(folder.size());
+  name += ".rels";
+  return name;
+}
+
+std::string RelationshipTarget(std::string_view source, std::string_view target) {
+  std::string_view folder = FolderOf(source);
+  std::string up;
+  while (!target.starts_with(folder)) {  // the root folder "" begins every name
+    folder = FolderOf(folder.substr(0, folder.size() - 1));
+    up += "../";
+  }
+  return up + std::string(target.substr(folder.size()));
+}
+
 std::string SheetPartName(std::size_t index) {
-  return "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml";
+  return NumberedPartName("xl/worksheets/sheet", index);
 }
 
 std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
@@ -71,7 +103,7 @@ std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
       "<Default Extension=\"rels\" "
       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
-  AppendOverride(out, "xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
+  AppendOverride(out, kWorkbookPartName, "officedocument.spreadsheetml.sheet.main+xml");
   for (std::size_t i = 0; i < sheet_count; ++i) {
     AppendOverride(out, SheetPartName(i), "officedocument.spreadsheetml.worksheet+xml");
   }
@@ -80,11 +112,11 @@ std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
     AppendOverride(out, ChartDrawingPartName(i), kDrawingContentType);
     AppendOverride(out, ChartPartName(i), kChartContentType);
   }
-  AppendOverride(out, "xl/styles.xml", "officedocument.spreadsheetml.styles+xml");
+  AppendOverride(out, kStylesPartName, "officedocument.spreadsheetml.styles+xml");
   if (shared_strings) {
-    AppendOverride(out, "xl/sharedStrings.xml", "officedocument.spreadsheetml.sharedStrings+xml");
+    AppendOverride(out, kSharedStringsPartName, "officedocument.spreadsheetml.sharedStrings+xml");
   }
-  AppendOverride(out, "docProps/core.xml", "package.core-properties+xml");
+  AppendOverride(out, kCorePropertiesPartName, "package.core-properties+xml");
   out += "</Types>";
   return out;
 }
@@ -94,9 +126,10 @@ std::string RootRelationshipsXml() {
   out += "<Relationships xmlns=\"";
   out += kPackageRelationships;
   out += "\">";
-  AppendRelationship(out, 1, kDocumentRelationships, "officeDocument", "xl/workbook.xml");
+  AppendRelationship(out, 1, kDocumentRelationships, "officeDocument",
+                     RelationshipTarget("", kWorkbookPartName));
   AppendRelationship(out, 2, kPackageRelationships, "metadata/core-properties",
-                     "docProps/core.xml");
+                     RelationshipTarget("", kCorePropertiesPartName));
   out += "</Relationships>";
   return out;
 }
@@ -127,17 +160,18 @@ std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_string
   out += "\">";
   for (std::size_t i = 0; i < sheet_count; ++i) {
     AppendRelationship(out, i + 1, kDocumentRelationships, "worksheet",
-                       "worksheets/sheet" + std::to_string(i + 1) + ".xml");
+                       RelationshipTarget(kWorkbookPartName, SheetPartName(i)));
   }
   for (std::size_t i = 0; i < chart_sheet_count; ++i) {
     AppendRelationship(out, sheet_count + i + 1, kDocumentRelationships, "chartsheet",
-                       "chartsheets/sheet" + std::to_string(i + 1) + ".xml");
+                       RelationshipTarget(kWorkbookPartName, ChartSheetPartName(i)));
   }
   const std::size_t styles_id = sheet_count + chart_sheet_count + 1;
-  AppendRelationship(out, styles_id, kDocumentRelationships, "styles", "styles.xml");
+  AppendRelationship(out, styles_id, kDocumentRelationships, "styles",
+                     RelationshipTarget(kWorkbookPartName, kStylesPartName));
   if (shared_strings) {
     AppendRelationship(out, styles_id + 1, kDocumentRelationships, "sharedStrings",
-                       "sharedStrings.xml");
+                       RelationshipTarget(kWorkbookPartName, kSharedStringsPartName));
   }
   out += "</Relationships>";
   return out;
