@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/platform/case_name.h"
+
 namespace spreadsheet::xlsx {
 namespace {
 
@@ -61,13 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "_x005F_x41_ _x005F_x4_", "_x005F_x41_ _x005F_x4_"},
         TextCase{"a look-alike ended by an escaped character", u"_x0041\x01", "_x005F_x0041_x0001_",
                  "_x005F_x0041_x0001_"},
-        TextCase{"the underscore's own escape", u"_x005F_", "_x005F_x005F_", "_x005F_x005F_"},
+        TextCase{"the escape of the underscore", u"_x005F_", "_x005F_x005F_", "_x005F_x005F_"},
         TextCase{"no look-alikes", u"_x_ _x0041 _xZZZZ_ _x00041_ x0041_ _",
                  "_x_ _x0041 _xZZZZ_ _x00041_ x0041_ _", "_x_ _x0041 _xZZZZ_ _x00041_ x0041_ _"},
         TextCase{"doubled underscores", u"__x0041__", "__x005F_x0041__", "__x005F_x0041__"}),
-    [](const testing::TestParamInfo<TextCase>& param) {
-      return "Case" + std::to_string(param.index);
-    });
+    tabwerk::test::NameFromWhat());
 
 TEST(XmlText, FormatCodesAsAttributes) {
   std::string out;
