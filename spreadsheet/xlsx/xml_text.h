@@ -31,7 +31,9 @@ void AppendXmlText(std::string& out, std::u16string_view text);
 // Appends `text` as the value of an attribute in double quotes (a sheet
 // name).
 void AppendXmlAttribute(std::string& out, std::u16string_view text);
-// Appends UTF-8 `text` (a number format code) as an attribute value.
+// Appends UTF-8 `text` (a number format code) as an attribute value, by the
+// same rules as a UTF-16 one; a piece that is no well-formed UTF-8 is
+// written as U+FFFD (platform/utf8.h), as the .xls writer stores it.
 void AppendXmlAttribute(std::string& out, std::string_view text);
 
 // True when `text` needs xml:space="preserve" on its element: it begins or

@@ -295,23 +295,35 @@ void SheetNames(Book& book) {
   for (const std::u16string& name : names) Book::PutText(book.Add(name), 0, 0, name);
 }
 
+// Number format codes with characters that an attribute carries only as
+// escapes: control characters, tab, line feed and carriage return. The
+// styles stay well-formed XML, and a reader gives the codes back.
+void FormatCodeEscapes(Book& book) {
+  Book::Sheet& sheet = book.Add(u"Tabelle1");
+  const std::string codes[] = {"0\x01\"m\"", "0\x1F\x08", "0\t0", "0\n0\r0"};
+  std::uint32_t row = 0;
+  for (const std::string& code : codes) book.PutFormatOnly(sheet, row++, 0, code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return tabwerk::fixtures::RunFixtureProgram(
       argc, argv, "xlsx_fixtures", ".xlsx", [](const std::filesystem::path& folder) {
-        const std::pair<const char*, void (*)(Book&)> cases[] = {{"zeichen", Characters},
-                                                                 {"maskierung", Escapes},
-                                                                 {"lange_texte", LongTexts},
-                                                                 {"ganzzahlen", Integers},
-                                                                 {"dezimalzahlen", Decimals},
-                                                                 {"datum", Dates},
-                                                                 {"raender", Edges},
-                                                                 {"letzte_zelle", LastCell},
-                                                                 {"ueber_excel97", BeyondExcel97},
-                                                                 {"drei_blaetter", ThreeSheets},
-                                                                 {"gross", Large},
-                                                                 {"blattnamen", SheetNames}};
+        const std::pair<const char*, void (*)(Book&)> cases[] = {
+            {"zeichen", Characters},
+            {"maskierung", Escapes},
+            {"lange_texte", LongTexts},
+            {"ganzzahlen", Integers},
+            {"dezimalzahlen", Decimals},
+            {"datum", Dates},
+            {"raender", Edges},
+            {"letzte_zelle", LastCell},
+            {"ueber_excel97", BeyondExcel97},
+            {"drei_blaetter", ThreeSheets},
+            {"gross", Large},
+            {"blattnamen", SheetNames},
+            {"formatmaskierung", FormatCodeEscapes}};
         for (const auto& [name, build] : cases) {
           Book book;
           build(book);
