@@ -9,6 +9,12 @@
 
 namespace spreadsheet {
 
+void CheckFormatCodeLength(std::string_view code) {
+  if (platform::Utf8ToUtf16(code).size() > kMaxFormatCodeLength) {
+    throw Error("Zahlenformat ist zu lang");
+  }
+}
+
 void SheetNameCheck::Add(std::u16string_view name) {
   const bool repeated = std::any_of(
       names_.begin(), names_.end(),

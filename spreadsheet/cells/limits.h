@@ -50,6 +50,12 @@ inline constexpr std::size_t kMaxRecordData = 8224;
 // ordinary sectors and never in the compound document's mini stream.
 inline constexpr std::size_t kMinWorkbookStreamSize = 4096;
 
+// Raises Error "Zahlenformat ist zu lang" when the number format `code`
+// (UTF-8) is longer than kMaxFormatCodeLength characters, counted in UTF-16
+// code units as both formats count them: "ä" is one, a character beyond
+// U+FFFF two.
+void CheckFormatCodeLength(std::string_view code);
+
 // The names of a workbook's sheets in tab order, the worksheets and the
 // chart sheets alike, each checked as it is added. The spreadsheet opens no
 // workbook with a sheet name that is empty, longer than kMaxSheetNameLength,

@@ -105,9 +105,8 @@ WorkbookStream::WorkbookStream(const WorkbookContent& book) {
   format_codes_.resize(1);
   for (std::size_t id = 1; id < format_count; ++id) {
     // Format codes are stored as UTF-8; FORMAT records hold UTF-16.
-    std::u16string code = platform::Utf8ToUtf16((*book.number_formats)[id]);
-    if (code.size() > kMaxFormatCodeLength) throw Error("Zahlenformat ist zu lang");
-    format_codes_.push_back(std::move(code));
+    CheckFormatCodeLength((*book.number_formats)[id]);
+    format_codes_.push_back(platform::Utf8ToUtf16((*book.number_formats)[id]));
   }
 
   SheetNameCheck names;

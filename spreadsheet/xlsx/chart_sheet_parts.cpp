@@ -97,9 +97,7 @@ void CheckChartSheet(const ChartSheetContent& chart, const WorkbookContent& book
   if (chart.series.size() > kMaxChartSeries) {
     throw Error("Ein Diagramm fasst höchstens " + std::to_string(kMaxChartSeries) + " Datenreihen");
   }
-  if (chart.x_axis_number_format.size() > kMaxFormatCodeLength) {
-    throw Error("Zahlenformat ist zu lang");
-  }
+  CheckFormatCodeLength(chart.x_axis_number_format);
   for (const ChartSeriesContent& series : chart.series) {
     CheckArea(series.name, book, "Name einer Datenreihe");
     CheckArea(series.x_values, book, "x-Werte einer Datenreihe");

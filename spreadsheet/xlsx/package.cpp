@@ -17,9 +17,7 @@ XlsxPackage::XlsxPackage(const WorkbookContent& book, PackageOptions options)
   const std::size_t format_count = book.number_formats ? book.number_formats->size() : 1;
   if (format_count > kXlsxMaxCellFormats) throw Error("Zu viele verschiedene Zahlenformate");
   for (std::size_t id = 1; id < format_count; ++id) {
-    if ((*book.number_formats)[id].size() > kMaxFormatCodeLength) {
-      throw Error("Zahlenformat ist zu lang");
-    }
+    CheckFormatCodeLength((*book.number_formats)[id]);
   }
 
   // A sheet is planned alone: every worker of the budget plans.

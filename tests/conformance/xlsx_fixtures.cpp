@@ -305,6 +305,17 @@ void FormatCodeEscapes(Book& book) {
   for (const std::string& code : codes) book.PutFormatOnly(sheet, row++, 0, code);
 }
 
+// Number format codes of the greatest length, counted in UTF-16 code units:
+// 253 umlauts in quotes (255 characters in 508 bytes of UTF-8), and 253
+// characters with one beyond U+FFFF.
+void LongFormatCodes(Book& book) {
+  Book::Sheet& sheet = book.Add(u"Tabelle1");
+  std::string umlauts;
+  for (int i = 0; i < 253; ++i) umlauts += "\xC3\xA4";
+  book.PutFormatOnly(sheet, 0, 0, "\"" + umlauts + "\"");
+  book.PutFormatOnly(sheet, 1, 0, std::string(253, '0') + "\xF0\x9D\x84\x9E");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,7 +334,8 @@ int main(int argc, char** argv) {
             {"drei_blaetter", ThreeSheets},
             {"gross", Large},
             {"blattnamen", SheetNames},
-            {"formatmaskierung", FormatCodeEscapes}};
+            {"formatmaskierung", FormatCodeEscapes},
+            {"lange_formate", LongFormatCodes}};
         for (const auto& [name, build] : cases) {
           Book book;
           build(book);

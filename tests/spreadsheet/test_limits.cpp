@@ -1,6 +1,7 @@
-// The rule for sheet names, as both file writers keep it: one table of names
-// saved through the Excel 97 writer and through the .xlsx writer, so that
-// neither can take a name the other refuses.
+// The rules of cells/limits.h as both file writers keep them: tables of
+// sheet names and of number format codes saved through the Excel 97 writer
+// and through the .xlsx writer, so that neither can take what the other
+// refuses.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,60 @@ INSTANTIATE_TEST_SUITE_P(Names, SheetNameRule,
                            return CaseName(std::get<0>(param.param).what) +
                                   std::get<1>(param.param).name;
                          });
+
+struct FormatCodeCase {
+  const char* what;
+  std::string code;  // UTF-8
+  bool accepted;
+};
+
+void PrintTo(const FormatCodeCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string kUmlaut = "\xC3\xA4";        // U+00E4, two bytes, one character
+const std::string kClef = "\xF0\x9D\x84\x9E";  // U+1D11E, two UTF-16 code units
+
+std::string Repeated(const std::string& piece, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+const FormatCodeCase kFormatCodeCases[] = {
+    {"255 characters", std::string(255, '0'), true},
+    {"256 characters", std::string(256, '0'), false},
+    {"255 umlauts in 510 bytes", Repeated(kUmlaut, 255), true},
+    {"256 umlauts", Repeated(kUmlaut, 256), false},
+    {"253 characters and one beyond U+FFFF", std::string(253, '0') + kClef, true},
+    {"254 characters and one beyond U+FFFF", std::string(254, '0') + kClef, false},
+};
+
+class FormatCodeLength : public testing::TestWithParam<std::tuple<FormatCodeCase, Writer>> {};
+
+TEST_P(FormatCodeLength, IsTheSameInBothWriters) {
+  const auto& [c, writer] = GetParam();
+  CellGrid grid(writer.limits);
+  grid.Touch(0, 0).SetFormat(1);
+  std::vector<std::string> formats = {"General", c.code};
+  WorkbookContent book;
+  book.number_formats = &formats;
+  book.sheets.push_back({u"Tabelle1", &grid});
+  TempDir dir;
+  if (c.accepted) {
+    EXPECT_NO_THROW(writer.save(book, dir.File(writer.file)));
+    EXPECT_EQ(dir.Listing(), std::string(writer.file) + "\n");
+  } else {
+    EXPECT_THROW_MESSAGE(writer.save(book, dir.File(writer.file)), Error,
+                         "Zahlenformat ist zu lang");
+    EXPECT_EQ(dir.Listing(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FormatCodeLength,
+    testing::Combine(testing::ValuesIn(kFormatCodeCases), testing::Values(kXlsWriter, kXlsxWriter)),
+    [](const testing::TestParamInfo<std::tuple<FormatCodeCase, Writer>>& param) {
+      return CaseName(std::get<0>(param.param).what) + std::get<1>(param.param).name;
+    });
 
 }  // namespace
 }  // namespace spreadsheet
