@@ -43,7 +43,8 @@ constexpr const char* kLogXlsxDiscarded = "xlsx-Datei wegen Fehler nicht gespeic
 constexpr const char* kLogXlsxSheetFull =
     "Das Arbeitsblatt ist voll: eine .xlsx-Arbeitsmappe fasst 1.048.576 Zeilen und 16.384 "
     "Spalten.";
-constexpr const char* kLogChartCut = "Hinweis: das Diagramm zeigt die ersten 255 Messreihen.";
+const std::string kLogChartCut = "Hinweis: das Diagramm zeigt die ersten " +
+                                 std::to_string(spreadsheet::kMaxChartSeries) + " Messreihen.";
 constexpr const char* kLogChartXlsxOnly =
     "Hinweis: ein Diagramm gibt es nur in .xlsx-Arbeitsmappen.";
 constexpr const char* kLogEmptyFile = "Hinweis: die Datei ist leer.";

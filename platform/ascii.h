@@ -18,4 +18,8 @@ constexpr Char AsciiLower(Char c) {
 // Returns `text` with A to Z turned into a to z.
 std::string AsciiLowerCase(std::string_view text);
 
+// Whether `a` and `b` are the same text when A to Z count as a to z.
+bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b);
+bool AsciiEqualIgnoringCase(std::u16string_view a, std::u16string_view b);
+
 }  // namespace platform

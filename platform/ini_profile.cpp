@@ -41,11 +41,6 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
-bool NamesMatch(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 enum class LineKind { kBlank, kComment, kSection, kValue, kOther };
 
 // One line of the file, as offsets into its contents.
@@ -112,14 +107,15 @@ Place FindKey(const std::vector<IniLine>& lines, std::string_view section, std::
   Place place;
   std::size_t i = 0;
   while (i < lines.size() &&
-         !(lines[i].kind == LineKind::kSection && NamesMatch(lines[i].name, section))) {
+         !(lines[i].kind == LineKind::kSection && AsciiEqualIgnoringCase(lines[i].name, section))) {
     ++i;
   }
   if (i == lines.size()) return place;
   place.section = i;
   place.last_content = i;
   for (++i; i < lines.size() && lines[i].kind != LineKind::kSection; ++i) {
-    if (lines[i].kind == LineKind::kValue && !place.key && NamesMatch(lines[i].name, key)) {
+    if (lines[i].kind == LineKind::kValue && !place.key &&
+        AsciiEqualIgnoringCase(lines[i].name, key)) {
       place.key = i;
     }
     if (lines[i].kind != LineKind::kBlank && lines[i].kind != LineKind::kComment) {

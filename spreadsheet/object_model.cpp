@@ -193,7 +193,8 @@ void Workbook::AddChartSheet(const ChartSheetDescription& description, Lcid /*lc
                 "\" wird bereits verwendet.");
   }
   if (description.series.size() > kMaxChartSeries) {
-    throw Error("Ein Diagramm fasst höchstens 255 Datenreihen.");
+    throw Error("Ein Diagramm fasst höchstens " + std::to_string(kMaxChartSeries) +
+                " Datenreihen.");
   }
   Chart chart;
   chart.content.name = description.name;

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace spreadsheet {
+#include "spreadsheet/cells/limits.h"
 
-// The spreadsheet application's limit: one chart shows at most 255 series.
-inline constexpr std::size_t kMaxChartSeries = 255;
+namespace spreadsheet {
 
 // A rectangle of cells on one worksheet of the workbook, 0-based, both ends
 // inclusive.

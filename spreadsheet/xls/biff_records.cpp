@@ -221,10 +221,11 @@ void WriteFont(ByteSink& out, std::u16string_view name, std::uint16_t height_twi
 }
 
 // FORMAT, 2 bytes + code: format index (2; custom ones from 164 on), the
-// code as a string with a 2-byte length (2), option byte (1), characters.
+// code as a string with a 2-byte length (2), option byte (1), characters
+// (at most kMaxFormatCodeLength, which the workbook stream checks).
 void WriteFormat(ByteSink& out, std::uint16_t format_index, std::u16string_view code) {
   const bool compressed = FitsOneByte(code);
-  Record<2 + 3 + 2 * 255>(kFormat)
+  Record<2 + 3 + 2 * kMaxFormatCodeLength>(kFormat)
       .U16(format_index)
       .U16(static_cast<std::uint16_t>(code.size()))
       .U8(compressed ? 0 : 1)

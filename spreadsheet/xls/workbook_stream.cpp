@@ -36,11 +36,6 @@ constexpr int kFontCount = 4;
 constexpr int kStyleXfCount = 15;
 constexpr std::uint16_t kFirstCellXf = 15;
 constexpr std::uint16_t kFirstCustomFormatIndex = 164;
-// Excel 97 holds at most 4000 cell formats.
-constexpr std::size_t kMaxNumberFormats = 4000;
-constexpr std::size_t kMaxFormatCodeLength = 255;
-constexpr std::size_t kMaxSheetNameLength = 31;
-
 constexpr std::uint32_t kNoSstIndex = std::numeric_limits<std::uint32_t>::max();
 
 std::uint16_t XfOf(FormatId format) { return static_cast<std::uint16_t>(kFirstCellXf + format); }
@@ -106,21 +101,18 @@ WorkbookStream::WorkbookStream(const WorkbookContent& book) {
   active_sheet_ = static_cast<std::uint16_t>(book.active_sheet);
 
   const std::size_t format_count = book.number_formats ? book.number_formats->size() : 1;
-  if (format_count > kMaxNumberFormats) throw Error("Zu viele verschiedene Zahlenformate");
+  if (format_count > kExcel97MaxCellFormats) throw Error("Zu viele verschiedene Zahlenformate");
   format_codes_.resize(1);
   for (std::size_t id = 1; id < format_count; ++id) {
     // Format codes are stored as UTF-8; FORMAT records hold UTF-16.
-    std::u16string code = platform::Utf8ToUtf16((*book.number_formats)[id]);
-    if (code.size() > kMaxFormatCodeLength) throw Error("Zahlenformat ist zu lang");
-    format_codes_.push_back(std::move(code));
+    CheckFormatCodeLength((*book.number_formats)[id]);
+    format_codes_.push_back(platform::Utf8ToUtf16((*book.number_formats)[id]));
   }
 
+  SheetNameCheck names;
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
     const SheetContent& content = book.sheets[i];
-    if (content.name.empty() || content.name.size() > kMaxSheetNameLength) {
-      throw Error("Ungültiger Name des Tabellenblatts: \"" + platform::Utf16ToUtf8(content.name) +
-                  "\"");
-    }
+    names.Add(content.name);
     sheets_.push_back(Sheet{&content, {}, {}, i == book.active_sheet});
     PlanSheet(sheets_.back());
   }

@@ -1,33 +1,30 @@
 #include "spreadsheet/xlsx/chart_sheet_parts.h"
 
+#include <string>
+
 #include "spreadsheet/cells/error.h"
+#include "spreadsheet/cells/limits.h"
 #include "spreadsheet/xlsx/chart_xml.h"
+#include "spreadsheet/xlsx/package_parts.h"
+#include "spreadsheet/xlsx/xml_text.h"
 #include "spreadsheet/xlsx/zip_archive.h"
 
 namespace spreadsheet::xlsx {
 namespace {
 
-constexpr std::string_view kDeclaration =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view kRelationshipsOpen =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" "
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-// A number format code holds at most 255 characters, on the axis as in a
-// cell.
-constexpr std::size_t kMaxFormatCodeLength = 255;
 
 // The chart's frame, in EMU (360000 to the centimetre): 24 cm by 17 cm, a
 // landscape page. The sheet's view zooms it to fit the window.
 constexpr std::string_view kFrameWidth = "8640000";
 constexpr std::string_view kFrameHeight = "6120000";
 
-std::string Number(std::size_t index) { return std::to_string(index + 1); }
-
 // A part's relationships: the one relationship rId1 of `type` to `target`.
 std::string OneRelationshipXml(std::string_view type, const std::string& target) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += kRelationshipsOpen;
   out += type;
   out += "\" Target=\"" + target + "\"/></Relationships>";
@@ -35,7 +32,7 @@ std::string OneRelationshipXml(std::string_view type, const std::string& target)
 }
 
 std::string ChartSheetXml() {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out +=
       "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -49,7 +46,7 @@ std::string ChartSheetXml() {
 // The frame of the chart with the relationship rId1, at the sheet's top
 // left corner.
 std::string ChartDrawingXml() {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out +=
       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
@@ -87,22 +84,20 @@ bool IsOneColumn(const CellArea& area) { return area.first_column == area.last_c
 }  // namespace
 
 std::string ChartSheetPartName(std::size_t index) {
-  return "xl/chartsheets/sheet" + Number(index) + ".xml";
+  return NumberedPartName("xl/chartsheets/sheet", index);
 }
 
 std::string ChartDrawingPartName(std::size_t index) {
-  return "xl/drawings/drawing" + Number(index) + ".xml";
+  return NumberedPartName("xl/drawings/drawing", index);
 }
 
-std::string ChartPartName(std::size_t index) { return "xl/charts/chart" + Number(index) + ".xml"; }
+std::string ChartPartName(std::size_t index) { return NumberedPartName("xl/charts/chart", index); }
 
 void CheckChartSheet(const ChartSheetContent& chart, const WorkbookContent& book) {
   if (chart.series.size() > kMaxChartSeries) {
-    throw Error("Ein Diagramm fasst höchstens 255 Datenreihen");
+    throw Error("Ein Diagramm fasst höchstens " + std::to_string(kMaxChartSeries) + " Datenreihen");
   }
-  if (chart.x_axis_number_format.size() > kMaxFormatCodeLength) {
-    throw Error("Zahlenformat ist zu lang");
-  }
+  CheckFormatCodeLength(chart.x_axis_number_format);
   for (const ChartSeriesContent& series : chart.series) {
     CheckArea(series.name, book, "Name einer Datenreihe");
     CheckArea(series.x_values, book, "x-Werte einer Datenreihe");
@@ -123,14 +118,16 @@ void CheckChartSheet(const ChartSheetContent& chart, const WorkbookContent& book
 
 void WriteChartSheetParts(ZipArchive& archive, std::size_t index, const ChartSheetContent& chart,
                           const WorkbookContent& book) {
-  const std::string number = Number(index);
-  archive.AddEntry(ChartSheetPartName(index), ChartSheetXml());
-  archive.AddEntry("xl/chartsheets/_rels/sheet" + number + ".xml.rels",
-                   OneRelationshipXml("drawing", "../drawings/drawing" + number + ".xml"));
-  archive.AddEntry(ChartDrawingPartName(index), ChartDrawingXml());
-  archive.AddEntry("xl/drawings/_rels/drawing" + number + ".xml.rels",
-                   OneRelationshipXml("chart", "../charts/chart" + number + ".xml"));
-  archive.AddEntry(ChartPartName(index), ChartXml(chart, book));
+  const std::string sheet_part = ChartSheetPartName(index);
+  const std::string drawing_part = ChartDrawingPartName(index);
+  const std::string chart_part = ChartPartName(index);
+  archive.AddEntry(sheet_part, ChartSheetXml());
+  archive.AddEntry(RelationshipsPartName(sheet_part),
+                   OneRelationshipXml("drawing", RelationshipTarget(sheet_part, drawing_part)));
+  archive.AddEntry(drawing_part, ChartDrawingXml());
+  archive.AddEntry(RelationshipsPartName(drawing_part),
+                   OneRelationshipXml("chart", RelationshipTarget(drawing_part, chart_part)));
+  archive.AddEntry(chart_part, ChartXml(chart, book));
 }
 
 }  // namespace spreadsheet::xlsx

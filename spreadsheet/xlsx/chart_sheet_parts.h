@@ -37,8 +37,8 @@ std::string ChartPartName(std::size_t index);
 // Raises Error when `chart` cannot be stored with the worksheets of `book`:
 // more than kMaxChartSeries series, an area on no sheet of the book or
 // beyond its sheet, a name that is not one cell, x or y values that are not
-// one column over the same rows, or an x axis format code longer than 255
-// characters.
+// one column over the same rows, or an x axis format code longer than
+// kMaxFormatCodeLength.
 void CheckChartSheet(const ChartSheetContent& chart, const WorkbookContent& book);
 
 // Adds the five parts of chart sheet `index`, `chart`, to `archive`.

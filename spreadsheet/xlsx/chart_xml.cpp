@@ -107,7 +107,7 @@ void AppendAreaReference(std::string& out, std::u16string_view sheet_name, const
 }
 
 std::string ChartXml(const ChartSheetContent& chart, const WorkbookContent& book) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+  std::string out(kXmlDeclaration);
   out +=
       "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "

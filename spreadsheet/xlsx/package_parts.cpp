@@ -9,8 +9,6 @@
 namespace spreadsheet::xlsx {
 namespace {
 
-constexpr std::string_view kDeclaration =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view kMainNamespace =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kDocumentRelationships =
@@ -23,8 +21,6 @@ constexpr std::string_view kContentTypePrefix = "application/vnd.openxmlformats-
 // the built-in formats.
 constexpr std::size_t kFirstCustomFormatId = 164;
 
-std::string Number(std::size_t value) { return std::to_string(value); }
-
 void AppendOverride(std::string& out, std::string_view part, std::string_view type) {
   out += "<Override PartName=\"/";
   out += part;
@@ -36,7 +32,7 @@ void AppendOverride(std::string& out, std::string_view part, std::string_view ty
 
 void AppendRelationship(std::string& out, std::size_t id, std::string_view type_base,
                         std::string_view type, std::string_view target) {
-  out += "<Relationship Id=\"rId" + Number(id) + "\" Type=\"";
+  out += "<Relationship Id=\"rId" + std::to_string(id) + "\" Type=\"";
   out += type_base;
   out += '/';
   out += type;
@@ -61,21 +57,53 @@ std::string W3cDateTime(std::time_t time) {
   return text;
 }
 
+// The folder of a part name, with its closing slash: "xl/" of
+// "xl/workbook.xml", "" of a part at the package's root.
+std::string_view FolderOf(std::string_view part) {
+  return part.substr(0, part.rfind('/') + 1);  // npos + 1 is 0
+}
+
 }  // namespace
 
+std::string NumberedPartName(std::string_view stem, std::size_t index) {
+  std::string name(stem);
+  name += std::to_string(index + 1);
+  name += ".xml";
+  return name;
+}
+
+std::string RelationshipsPartName(std::string_view part) {
+  const std::string_view folder = FolderOf(part);
+  std::string name(folder);
+  name += "_rels/";
+  name += part.substr(folder.size());
+  name += ".rels";
+  return name;
+}
+
+std::string RelationshipTarget(std::string_view source, std::string_view target) {
+  std::string_view folder = FolderOf(source);
+  std::string up;
+  while (!target.starts_with(folder)) {  // the root folder "" begins every name
+    folder = FolderOf(folder.substr(0, folder.size() - 1));
+    up += "../";
+  }
+  return up + std::string(target.substr(folder.size()));
+}
+
 std::string SheetPartName(std::size_t index) {
-  return "xl/worksheets/sheet" + Number(index + 1) + ".xml";
+  return NumberedPartName("xl/worksheets/sheet", index);
 }
 
 std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
                             std::size_t chart_sheet_count) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out +=
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
       "<Default Extension=\"rels\" "
       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
-  AppendOverride(out, "xl/workbook.xml", "officedocument.spreadsheetml.sheet.main+xml");
+  AppendOverride(out, kWorkbookPartName, "officedocument.spreadsheetml.sheet.main+xml");
   for (std::size_t i = 0; i < sheet_count; ++i) {
     AppendOverride(out, SheetPartName(i), "officedocument.spreadsheetml.worksheet+xml");
   }
@@ -84,38 +112,41 @@ std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
     AppendOverride(out, ChartDrawingPartName(i), kDrawingContentType);
     AppendOverride(out, ChartPartName(i), kChartContentType);
   }
-  AppendOverride(out, "xl/styles.xml", "officedocument.spreadsheetml.styles+xml");
+  AppendOverride(out, kStylesPartName, "officedocument.spreadsheetml.styles+xml");
   if (shared_strings) {
-    AppendOverride(out, "xl/sharedStrings.xml", "officedocument.spreadsheetml.sharedStrings+xml");
+    AppendOverride(out, kSharedStringsPartName, "officedocument.spreadsheetml.sharedStrings+xml");
   }
-  AppendOverride(out, "docProps/core.xml", "package.core-properties+xml");
+  AppendOverride(out, kCorePropertiesPartName, "package.core-properties+xml");
   out += "</Types>";
   return out;
 }
 
 std::string RootRelationshipsXml() {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<Relationships xmlns=\"";
   out += kPackageRelationships;
   out += "\">";
-  AppendRelationship(out, 1, kDocumentRelationships, "officeDocument", "xl/workbook.xml");
+  AppendRelationship(out, 1, kDocumentRelationships, "officeDocument",
+                     RelationshipTarget("", kWorkbookPartName));
   AppendRelationship(out, 2, kPackageRelationships, "metadata/core-properties",
-                     "docProps/core.xml");
+                     RelationshipTarget("", kCorePropertiesPartName));
   out += "</Relationships>";
   return out;
 }
 
 std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size_t active) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<workbook xmlns=\"";
   out += kMainNamespace;
   out += "\" xmlns:r=\"";
   out += kDocumentRelationships;
-  out += "\"><bookViews><workbookView activeTab=\"" + Number(active) + "\"/></bookViews><sheets>";
+  out += "\"><bookViews><workbookView activeTab=\"" + std::to_string(active) +
+         "\"/></bookViews><sheets>";
   for (std::size_t i = 0; i < names.size(); ++i) {
     out += "<sheet name=\"";
     AppendXmlAttribute(out, names[i]);
-    out += "\" sheetId=\"" + Number(i + 1) + "\" r:id=\"rId" + Number(i + 1) + "\"/>";
+    out +=
+        "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
   }
   out += "</sheets></workbook>";
   return out;
@@ -123,23 +154,24 @@ std::string WorkbookXml(const std::vector<std::u16string_view>& names, std::size
 
 std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_strings,
                                      std::size_t chart_sheet_count) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<Relationships xmlns=\"";
   out += kPackageRelationships;
   out += "\">";
   for (std::size_t i = 0; i < sheet_count; ++i) {
     AppendRelationship(out, i + 1, kDocumentRelationships, "worksheet",
-                       "worksheets/sheet" + Number(i + 1) + ".xml");
+                       RelationshipTarget(kWorkbookPartName, SheetPartName(i)));
   }
   for (std::size_t i = 0; i < chart_sheet_count; ++i) {
     AppendRelationship(out, sheet_count + i + 1, kDocumentRelationships, "chartsheet",
-                       "chartsheets/sheet" + Number(i + 1) + ".xml");
+                       RelationshipTarget(kWorkbookPartName, ChartSheetPartName(i)));
   }
   const std::size_t styles_id = sheet_count + chart_sheet_count + 1;
-  AppendRelationship(out, styles_id, kDocumentRelationships, "styles", "styles.xml");
+  AppendRelationship(out, styles_id, kDocumentRelationships, "styles",
+                     RelationshipTarget(kWorkbookPartName, kStylesPartName));
   if (shared_strings) {
     AppendRelationship(out, styles_id + 1, kDocumentRelationships, "sharedStrings",
-                       "sharedStrings.xml");
+                       RelationshipTarget(kWorkbookPartName, kSharedStringsPartName));
   }
   out += "</Relationships>";
   return out;
@@ -147,14 +179,15 @@ std::string WorkbookRelationshipsXml(std::size_t sheet_count, bool shared_string
 
 std::string StylesXml(const std::vector<std::string>& number_formats) {
   const std::size_t count = number_formats.empty() ? 1 : number_formats.size();
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<styleSheet xmlns=\"";
   out += kMainNamespace;
   out += "\">";
   if (count > 1) {
-    out += "<numFmts count=\"" + Number(count - 1) + "\">";
+    out += "<numFmts count=\"" + std::to_string(count - 1) + "\">";
     for (std::size_t id = 1; id < count; ++id) {
-      out += "<numFmt numFmtId=\"" + Number(kFirstCustomFormatId + id - 1) + "\" formatCode=\"";
+      out += "<numFmt numFmtId=\"" + std::to_string(kFirstCustomFormatId + id - 1) +
+             "\" formatCode=\"";
       AppendXmlAttribute(out, std::string_view(number_formats[id]));
       out += "\"/>";
     }
@@ -170,10 +203,10 @@ std::string StylesXml(const std::vector<std::string>& number_formats) {
       "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
       "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
       "</cellStyleXfs>";
-  out += "<cellXfs count=\"" + Number(count) + "\">";
+  out += "<cellXfs count=\"" + std::to_string(count) + "\">";
   out += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
   for (std::size_t id = 1; id < count; ++id) {
-    out += "<xf numFmtId=\"" + Number(kFirstCustomFormatId + id - 1) +
+    out += "<xf numFmtId=\"" + std::to_string(kFirstCustomFormatId + id - 1) +
            "\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>";
   }
   out +=
@@ -184,10 +217,10 @@ std::string StylesXml(const std::vector<std::string>& number_formats) {
 }
 
 std::string SharedStringsXml(const std::vector<std::u16string_view>& strings) {
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out += "<sst xmlns=\"";
   out += kMainNamespace;
-  out += "\" uniqueCount=\"" + Number(strings.size()) + "\">";
+  out += "\" uniqueCount=\"" + std::to_string(strings.size()) + "\">";
   for (const std::u16string_view text : strings) {
     out += NeedsSpacePreserved(text) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
     AppendXmlText(out, text);
@@ -199,7 +232,7 @@ std::string SharedStringsXml(const std::vector<std::u16string_view>& strings) {
 
 std::string CorePropertiesXml(std::time_t time) {
   const std::string moment = W3cDateTime(time);
-  std::string out(kDeclaration);
+  std::string out(kXmlDeclaration);
   out +=
       "<cp:coreProperties "
       "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "

@@ -17,8 +17,26 @@
 
 namespace spreadsheet::xlsx {
 
+// The names of the package's parts that there is one of.
+inline constexpr std::string_view kWorkbookPartName = "xl/workbook.xml";
+inline constexpr std::string_view kStylesPartName = "xl/styles.xml";
+inline constexpr std::string_view kSharedStringsPartName = "xl/sharedStrings.xml";
+inline constexpr std::string_view kCorePropertiesPartName = "docProps/core.xml";
+
+// The name of part `index` (0-based) of a numbered kind: `stem` followed by
+// index + 1 and ".xml" ("xl/worksheets/sheet" and 0 give
+// "xl/worksheets/sheet1.xml").
+std::string NumberedPartName(std::string_view stem, std::size_t index);
 // The part name of sheet `index` (0-based): "xl/worksheets/sheet1.xml" …
 std::string SheetPartName(std::size_t index);
+
+// The relationships part of `part` ("xl/workbook.xml" gives
+// "xl/_rels/workbook.xml.rels"); of the package itself for "" ("_rels/.rels").
+std::string RelationshipsPartName(std::string_view part);
+// The target of a relationship of part `source` to part `target`, relative to
+// the folder of `source`: "xl/chartsheets/sheet1.xml" to
+// "xl/drawings/drawing1.xml" is "../drawings/drawing1.xml".
+std::string RelationshipTarget(std::string_view source, std::string_view target);
 
 std::string ContentTypesXml(std::size_t sheet_count, bool shared_strings,
                             std::size_t chart_sheet_count = 0);

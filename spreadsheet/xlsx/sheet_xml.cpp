@@ -38,7 +38,6 @@ constexpr std::size_t kRowBound = 32;
 constexpr std::size_t kCellBound = 80;
 
 constexpr std::string_view kHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
 
 char* PutNumber(char* out, std::uint64_t value) { return std::to_chars(out, out + 24, value).ptr; }
@@ -106,7 +105,7 @@ std::uint32_t SheetXml::RowsPerChunk() const {
 }
 
 void SheetXml::Write(const std::function<void(std::string_view)>& sink) const {
-  std::string head(kHead);
+  std::string head = std::string(kXmlDeclaration).append(kHead);
   head += "<dimension ref=\"";
   if (used_.empty()) {
     head += "A1";

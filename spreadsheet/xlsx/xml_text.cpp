@@ -105,27 +105,7 @@ void AppendXmlAttribute(std::string& out, std::u16string_view text) {
 }
 
 void AppendXmlAttribute(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  Append(out, platform::Utf8ToUtf16(text), Context::kAttribute);
 }
 
 bool NeedsSpacePreserved(std::u16string_view text) {

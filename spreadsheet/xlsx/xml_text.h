@@ -1,8 +1,9 @@
 #pragma once
-// Text as the workbook's XML parts carry it: UTF-16 cell texts and names
-// written as UTF-8 with the XML escapes, the format's `_xHHHH_` escapes for
-// the characters XML cannot carry, and the column letters and numbers of
-// cell references. Every function appends to a std::string.
+// Text as the workbook's XML parts carry it: the declaration each part opens
+// with, UTF-16 cell texts and names written as UTF-8 with the XML escapes,
+// the format's `_xHHHH_` escapes for the characters XML cannot carry, and
+// the column letters and numbers of cell references. Every function appends
+// to a std::string.
 //
 // The rules, so that every reader gives a text back as it was written:
 //   & < > " '        as &amp; &lt; &gt; &quot; &apos;
@@ -21,12 +22,18 @@
 
 namespace spreadsheet::xlsx {
 
+// The first line of every XML part of the package.
+inline constexpr std::string_view kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
 // Appends `text` as the character data of an element (a cell text).
 void AppendXmlText(std::string& out, std::u16string_view text);
 // Appends `text` as the value of an attribute in double quotes (a sheet
 // name).
 void AppendXmlAttribute(std::string& out, std::u16string_view text);
-// Appends UTF-8 `text` (a number format code) as an attribute value.
+// Appends UTF-8 `text` (a number format code) as an attribute value, by the
+// same rules as a UTF-16 one; a piece that is no well-formed UTF-8 is
+// written as U+FFFD (platform/utf8.h), as the .xls writer stores it.
 void AppendXmlAttribute(std::string& out, std::string_view text);
 
 // True when `text` needs xml:space="preserve" on its element: it begins or

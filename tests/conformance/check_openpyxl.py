@@ -8,7 +8,8 @@ Usage: python3 check_openpyxl.py FIXTURE_FOLDER  (Debian's python3-openpyxl)
 openpyxl 3.0 hands back the format's _xHHHH_ escapes of the characters XML
 cannot carry as they stand (it undoes only _x005F_, the escaped
 underscore), so for a text with such characters the check expects those
-escapes in its place; LibreOffice's check sees the characters themselves.
+escapes in its place, and so for a number format code, where it undoes no
+escape at all; LibreOffice's check sees the characters themselves.
 """
 
 import datetime
@@ -51,7 +52,7 @@ def compare(where, cell, want):
         if cell.data_type != "n" or type(cell.value) not in (int, float) or cell.value != value:
             return [f"{where}: {cell.data_type} {cell.value!r} instead of {value!r}"]
         return []
-    if cell.number_format != want[2]:
+    if cell.number_format != as_openpyxl_reads(want[2]):
         return [f"{where}: format {cell.number_format!r} instead of {want[2]!r}"]
     if kind == "date":
         if not isinstance(cell.value, datetime.datetime):

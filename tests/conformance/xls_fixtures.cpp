@@ -222,6 +222,14 @@ void ThreeSheets(Fixture& f) {
   f.SetActive(third);
 }
 
+// Sheet names at the edges of the rule: 31 characters with a quote and
+// blanks, 31 umlauts, and the characters that the rule leaves alone.
+void SheetNames(Fixture& f) {
+  const std::u16string names[] = {u"Karl's Messwerte vom 12.03.2010", std::u16string(31, u'ä'),
+                                  u"Summe (€) & <Test> #1 = \"50%\"!"};
+  for (const std::u16string& name : names) f.Text(f.AddSheet(name), 0, 0, name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,7 +241,8 @@ int main(int argc, char** argv) {
                                                                     {"datum", Dates},
                                                                     {"ecken", Corners},
                                                                     {"gross", Large},
-                                                                    {"drei_blaetter", ThreeSheets}};
+                                                                    {"drei_blaetter", ThreeSheets},
+                                                                    {"blattnamen", SheetNames}};
         for (const auto& [name, build] : cases) {
           Fixture fixture(name);
           build(fixture);

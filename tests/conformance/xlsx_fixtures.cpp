@@ -287,22 +287,55 @@ void Large(Book& book) {
   }
 }
 
+// Sheet names at the edges of the rule: 31 characters with a quote and
+// blanks, 31 umlauts, and the characters that the rule leaves alone.
+void SheetNames(Book& book) {
+  const std::u16string names[] = {u"Karl's Messwerte vom 12.03.2010", std::u16string(31, u'ä'),
+                                  u"Summe (€) & <Test> #1 = \"50%\"!"};
+  for (const std::u16string& name : names) Book::PutText(book.Add(name), 0, 0, name);
+}
+
+// Number format codes with characters that an attribute carries only as
+// escapes: control characters, tab, line feed and carriage return. The
+// styles stay well-formed XML, and a reader gives the codes back.
+void FormatCodeEscapes(Book& book) {
+  Book::Sheet& sheet = book.Add(u"Tabelle1");
+  const std::string codes[] = {"0\x01\"m\"", "0\x1F\x08", "0\t0", "0\n0\r0"};
+  std::uint32_t row = 0;
+  for (const std::string& code : codes) book.PutFormatOnly(sheet, row++, 0, code);
+}
+
+// Number format codes of the greatest length, counted in UTF-16 code units:
+// 253 umlauts in quotes (255 characters in 508 bytes of UTF-8), and 253
+// characters with one beyond U+FFFF.
+void LongFormatCodes(Book& book) {
+  Book::Sheet& sheet = book.Add(u"Tabelle1");
+  std::string umlauts;
+  for (int i = 0; i < 253; ++i) umlauts += "\xC3\xA4";
+  book.PutFormatOnly(sheet, 0, 0, "\"" + umlauts + "\"");
+  book.PutFormatOnly(sheet, 1, 0, std::string(253, '0') + "\xF0\x9D\x84\x9E");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return tabwerk::fixtures::RunFixtureProgram(
       argc, argv, "xlsx_fixtures", ".xlsx", [](const std::filesystem::path& folder) {
-        const std::pair<const char*, void (*)(Book&)> cases[] = {{"zeichen", Characters},
-                                                                 {"maskierung", Escapes},
-                                                                 {"lange_texte", LongTexts},
-                                                                 {"ganzzahlen", Integers},
-                                                                 {"dezimalzahlen", Decimals},
-                                                                 {"datum", Dates},
-                                                                 {"raender", Edges},
-                                                                 {"letzte_zelle", LastCell},
-                                                                 {"ueber_excel97", BeyondExcel97},
-                                                                 {"drei_blaetter", ThreeSheets},
-                                                                 {"gross", Large}};
+        const std::pair<const char*, void (*)(Book&)> cases[] = {
+            {"zeichen", Characters},
+            {"maskierung", Escapes},
+            {"lange_texte", LongTexts},
+            {"ganzzahlen", Integers},
+            {"dezimalzahlen", Decimals},
+            {"datum", Dates},
+            {"raender", Edges},
+            {"letzte_zelle", LastCell},
+            {"ueber_excel97", BeyondExcel97},
+            {"drei_blaetter", ThreeSheets},
+            {"gross", Large},
+            {"blattnamen", SheetNames},
+            {"formatmaskierung", FormatCodeEscapes},
+            {"lange_formate", LongFormatCodes}};
         for (const auto& [name, build] : cases) {
           Book book;
           build(book);

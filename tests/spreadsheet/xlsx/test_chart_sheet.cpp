@@ -204,6 +204,11 @@ TEST(XlsxChartSheet, RefusesAChartItCannotStore) {
        "Ungültiger Name des Tabellenblatts: \"\""},
       {"the worksheet's name", [](ChartSheetContent& chart) { chart.name = u"TABELLE3"; },
        "Ungültiger Name des Tabellenblatts: \"TABELLE3\""},
+      {"the worksheet's name in mixed case",
+       [](ChartSheetContent& chart) { chart.name = u"tAbElLe3"; },
+       "Ungültiger Name des Tabellenblatts: \"tAbElLe3\""},
+      {"a refused character", [](ChartSheetContent& chart) { chart.name = u"Diagramm?"; },
+       "Ungültiger Name des Tabellenblatts: \"Diagramm?\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,6 +220,23 @@ TEST(XlsxChartSheet, RefusesAChartItCannotStore) {
   full.chart().series.resize(255, ChartBook::Series(3));
   EXPECT_TRUE(Package(full.content()).ok());
   EXPECT_EQ(Count(Package(full.content()).Find("xl/charts/chart1.xml")->data, "<c:ser>"), 255u);
+}
+
+// A chart sheet's name counts among the workbook's sheet names, the case of
+// A to Z folded and no other.
+TEST(XlsxChartSheet, ItsNameIsOneOfTheWorkbooksNames) {
+  ChartBook two_charts;
+  WorkbookContent content = two_charts.content();
+  content.chart_sheets.push_back(two_charts.chart());
+  content.chart_sheets.back().name = u"DIAGRAMM";
+  EXPECT_THROW_MESSAGE(xlsx::XlsxPackage{content}, Error,
+                       "Ungültiger Name des Tabellenblatts: \"DIAGRAMM\"");
+  content.chart_sheets.back().name = u"Diagramm 2";
+  EXPECT_TRUE(Package(content).ok());
+
+  ChartBook umlaut(u"Übersicht");
+  umlaut.chart().name = u"übersicht";
+  EXPECT_TRUE(Package(umlaut.content()).ok());
 }
 
 }  // namespace
