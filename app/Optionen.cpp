@@ -113,17 +113,19 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
 Settings TfrmOptionen::Edit(const Settings& settings) {
   edDatenQuelle->SetInitialDir(settings.FSourceDir);
   edDatenZiel->SetInitialDir(settings.FTargetDir);
-  format_box_->setCurrentIndex(settings.workbook_format == conversion::WorkbookFormat::Xlsx);
-  decimals_check_->setChecked(settings.decimals);
-  chart_check_->setChecked(settings.chart);
+  const conversion::RunOptions& shown = settings.run_options;
+  format_box_->setCurrentIndex(shown.format == conversion::WorkbookFormat::Xlsx);
+  decimals_check_->setChecked(shown.decimals);
+  chart_check_->setChecked(shown.chart);
   exec();  // however it was closed, the texts, the format chosen and the check boxes count
   Settings edited = settings;
   edited.FSourceDir = TakeDirectory(*edDatenQuelle, settings.FSourceDir);
   edited.FTargetDir = TakeDirectory(*edDatenZiel, settings.FTargetDir);
-  edited.workbook_format = format_box_->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
-                                                            : conversion::WorkbookFormat::Xls;
-  edited.decimals = decimals_check_->isChecked();
-  edited.chart = chart_check_->isChecked();
+  conversion::RunOptions& chosen = edited.run_options;
+  chosen.format = format_box_->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
+                                                   : conversion::WorkbookFormat::Xls;
+  chosen.decimals = decimals_check_->isChecked();
+  chosen.chart = chart_check_->isChecked();
   return edited;
 }
 

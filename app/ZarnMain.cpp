@@ -442,13 +442,7 @@ void TfrmZarnKonv::LoadSettings() { settings_ = Settings::Load(start_.program_fi
 
 void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }
 
-conversion::RunOptions TfrmZarnKonv::Options() const {
-  conversion::RunOptions options;
-  options.format = settings_.workbook_format;
-  options.decimals = settings_.decimals;
-  options.chart = settings_.chart;
-  return options;
-}
+conversion::RunOptions TfrmZarnKonv::Options() const { return settings_.run_options; }
 
 // ---- helpers ----
 
