@@ -283,7 +283,7 @@ void TfrmZarnKonv::FormShow(QObject* /*Sender*/) {
 }
 
 void TfrmZarnKonv::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
-  CanClose = btnKonv->isEnabled();
+  CanClose = !RunUnderway();
 }
 
 // A save that fails ends this with its error, which keeps the window open;
@@ -309,7 +309,7 @@ void TfrmZarnKonv::dlgOpenCanClose(QObject* /*Sender*/, bool& CanClose) {
 }
 
 void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
-  SetRunButtonsEnabled(false);
+  SetRunUnderway(true);
   progress_ = 0;
   progress_bar_->setValue(progress_);
   progress_bar_->show();
@@ -358,7 +358,7 @@ void TfrmZarnKonv::dropEvent(QDropEvent* event) {
 }
 
 bool TfrmZarnKonv::AcceptDrop(QDropEvent& event) const {
-  if (!btnKonv->isEnabled() || !DroppedFile(*event.mimeData())) return false;
+  if (RunUnderway() || !DroppedFile(*event.mimeData())) return false;
   // Never a move: the file stays where it is.
   const Qt::DropActions actions = event.possibleActions();
   if (actions.testFlag(Qt::CopyAction)) {
@@ -381,7 +381,7 @@ std::optional<std::string> TfrmZarnKonv::DroppedFile(const QMimeData& data) {
 }
 
 void TfrmZarnKonv::TakeDroppedFile(const std::string& file, bool several) {
-  if (!btnKonv->isEnabled()) return;  // a run began before the drop was taken
+  if (RunUnderway()) return;  // a run began before the drop was taken
   if (!IsCsvFile(file) && !AskTakeOtherFile(this)) return;
   StartLog();
   FSourceFile = file;
@@ -422,11 +422,9 @@ void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_tot
 }
 
 void TfrmZarnKonv::ProcessMessages() {
-  if (!btnKonv->isEnabled()) {  // a run is under way
-    if (std::chrono::steady_clock::now() - messages_processed_at_ < kMessageSlice) {
-      messages_held_back_ = true;
-      return;
-    }
+  if (RunUnderway() && std::chrono::steady_clock::now() - messages_processed_at_ < kMessageSlice) {
+    messages_held_back_ = true;
+    return;
   }
   ProcessPendingMessages();
 }
@@ -446,9 +444,10 @@ conversion::RunOptions TfrmZarnKonv::Options() const { return settings_.run_opti
 
 // ---- helpers ----
 
-void TfrmZarnKonv::SetRunButtonsEnabled(bool enabled) {
-  btnKonv->setEnabled(enabled);
-  btnLoad->setEnabled(btnKonv->isEnabled());
+void TfrmZarnKonv::SetRunUnderway(bool underway) {
+  run_underway_ = underway;
+  btnKonv->setEnabled(!underway);
+  btnLoad->setEnabled(!underway);
 }
 
 void TfrmZarnKonv::ProcessPendingMessages() {
@@ -469,7 +468,7 @@ void TfrmZarnKonv::EndRun() {
   }
   messages_processed_at_ = {};  // the next run's first call processes them
   progress_bar_->hide();
-  SetRunButtonsEnabled(true);
+  SetRunUnderway(false);
 }
 
 void TfrmZarnKonv::StartLog() {

@@ -71,6 +71,11 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // new one.
   void SetTargetDir(std::string dir) { settings_.FTargetDir = std::move(dir); }
 
+  // Whether "Konvert" has started a run that has not yet ended. While it
+  // lasts, "Datei" and "Konvert" are disabled, the window refuses to close
+  // and to take dropped files, and pending messages wait for their slice.
+  bool RunUnderway() const { return run_underway_; }
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -107,10 +112,11 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void LoadSettings();
   void SaveSettings();
 
-  // Enables or disables "Konvert", and "Datei" with it.
-  void SetRunButtonsEnabled(bool enabled);
-  // Ends a run, also one that failed: its held-back messages processed, the
-  // buttons enabled again.
+  // Starts or ends the time a run is under way; "Konvert" and "Datei" are
+  // disabled during it.
+  void SetRunUnderway(bool underway);
+  // Ends a run, also one that failed: its held-back messages processed
+  // while it still counts as under way, then the buttons enabled again.
   void EndRun();
   void ProcessPendingMessages();
   // Empties the log and writes its header.
@@ -151,6 +157,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
 
   conversion::ConversionEngine engine_;
 
+  // From the click on "Konvert" until the run has ended: the one record of
+  // a run under way, which the buttons follow.
+  bool run_underway_ = false;
   // An empty memo and one holding a single empty line look alike; this
   // tells them apart, so that the first line is not preceded by a break.
   bool log_has_lines_ = false;

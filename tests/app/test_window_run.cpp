@@ -105,12 +105,14 @@ class WindowRunTest : public QObject {
     under_test.window().show();
     QStringList states_during_run;
     DuringRun during(under_test, [&] { states_during_run << ButtonStates(under_test); });
+    QVERIFY(!under_test.window().RunUnderway());
 
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
 
     QVERIFY(during.passes() >= 1);
     states_during_run.removeDuplicates();
     QCOMPARE(states_during_run, QStringList{"Datei off, Konvert off, Optionen on, Beenden on"});
+    QVERIFY(!under_test.window().RunUnderway());
     QCOMPARE(ButtonStates(under_test), QString("Datei on, Konvert on, Optionen on, Beenden on"));
   }
 

@@ -82,9 +82,9 @@ void VerifySelectionLog(const QStringList& log, const QString& file) {
 
 DuringRun::DuringRun(WindowUnderTest& under_test, std::function<void()> action) {
   timer_.setInterval(0);
-  QPushButton* konvert = under_test.Button("btnKonv");
-  connect(&timer_, &QTimer::timeout, this, [this, konvert, action = std::move(action)] {
-    if (konvert->isEnabled()) return;
+  app::TfrmZarnKonv* window = &under_test.window();
+  connect(&timer_, &QTimer::timeout, this, [this, window, action = std::move(action)] {
+    if (!window->RunUnderway()) return;
     ++passes_;
     action();
   });

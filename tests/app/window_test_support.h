@@ -96,8 +96,8 @@ inline const QString kOtherExtensionWarning =
 void VerifySelectionLog(const QStringList& log, const QString& file);
 
 // Calls `action` each time the window processes its pending events while a
-// conversion is under way ("Konvert" disabled): a zero timer stands for
-// input that a user left in the queue.
+// conversion is under way (RunUnderway()): a zero timer stands for input
+// that a user left in the queue.
 class DuringRun : public QObject {
  public:
   DuringRun(WindowUnderTest& under_test, std::function<void()> action);
