@@ -114,11 +114,12 @@ std::string GetFileVersionString() {
 }
 
 TfrmZarnKonv::TfrmZarnKonv(StartInfo start, Prompts& prompts,
-                           spreadsheet::ApplicationFactory start_application)
+                           spreadsheet::ApplicationFactory start_application, Clock clock)
     : start_(std::move(start)),
       prompts_(prompts),
       guard_(prompts, *this,
              QString::fromStdString(platform::ApplicationTitle(start_.program_file))),
+      clock_(std::move(clock)),
       engine_(*this, std::move(start_application)) {
   CreateComponents();
   LayOutComponents();
@@ -403,7 +404,7 @@ void TfrmZarnKonv::AddLogLine(const std::string& text) {
 
 void TfrmZarnKonv::SetStatusText(const std::string& text) {
   status_text_ = text;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_();
   if (text.empty()) {
     status_shown_at_ = {};  // the next run's first progress shows at once
     ShowPendingStatus();
@@ -422,7 +423,7 @@ void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_tot
 }
 
 void TfrmZarnKonv::ProcessMessages() {
-  if (RunUnderway() && std::chrono::steady_clock::now() - messages_processed_at_ < kMessageSlice) {
+  if (RunUnderway() && clock_() - messages_processed_at_ < kMessageSlice) {
     messages_held_back_ = true;
     return;
   }
@@ -453,7 +454,7 @@ void TfrmZarnKonv::SetRunUnderway(bool underway) {
 void TfrmZarnKonv::ProcessPendingMessages() {
   messages_held_back_ = false;
   QCoreApplication::processEvents();
-  messages_processed_at_ = std::chrono::steady_clock::now();
+  messages_processed_at_ = clock_();
 }
 
 void TfrmZarnKonv::EndRun() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,12 +44,17 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
     std::vector<std::string> arguments;  // the command line after the program's name
   };
 
+  // The time by which the window paces the status line and pending
+  // messages during a run; the machine's steady clock, or a test's.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
   // Creates the window, hidden, and takes the file named by the command
   // line; then creates the options dialog, hidden. `start_application`
-  // starts the spreadsheet application of a run. The settings file lies
-  // beside `start.program_file`.
+  // starts the spreadsheet application of a run; `clock` tells the time.
+  // The settings file lies beside `start.program_file`.
   TfrmZarnKonv(StartInfo start, Prompts& prompts,
-               spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication);
+               spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication,
+               Clock clock = std::chrono::steady_clock::now);
   ~TfrmZarnKonv() override;
 
   // The engine's host: the log, the status line and the progress bar,
@@ -133,6 +139,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   StartInfo start_;
   Prompts& prompts_;
   HandlerGuard guard_;
+  Clock clock_;
 
   // The components in the order of the window's description; Qt owns them
   // through their parents. The spreadsheet components XlsApp and XlsWb
