@@ -45,7 +45,14 @@ void ModalDriver::Poll() {
   }
   if (acting_) return;
   QWidget* shown = ShownModalDialog();
-  if (IsNextTarget(shown)) {
+  if (IsNextDialog(shown)) {
+    // A user's desktop gives the dialog on top the focus, also when the one
+    // above it has closed; the step acts on it once it has it, so that what
+    // it types goes where a user's typing would.
+    if (!shown->isActiveWindow()) {
+      shown->activateWindow();
+      return;
+    }
     acting_ = true;
     // The action may open a nested modal loop; running it from a call of
     // its own keeps this timer polling inside that loop. The driver is the
@@ -63,15 +70,15 @@ void ModalDriver::Poll() {
   }
 }
 
-bool ModalDriver::IsNextTarget(QWidget* dialog) const {
+bool ModalDriver::IsNextDialog(QWidget* dialog) const {
   return dialog != nullptr && !Done() && dialog != last_target_ &&
          dialog->inherits(steps_[next_].dialog_class->className()) && dialog == ShownModalDialog();
 }
 
 void ModalDriver::Act(const QPointer<QWidget>& dialog) {
   acting_ = false;
-  // Closed or covered since it was found: the step waits on.
-  if (gave_up_ || !IsNextTarget(dialog)) return;
+  // Closed, covered or left since it was found: the step waits on.
+  if (gave_up_ || !IsNextDialog(dialog) || !dialog->isActiveWindow()) return;
   const std::size_t index = next_++;
   last_target_ = dialog;
   waiting_.restart();

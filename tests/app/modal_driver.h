@@ -1,11 +1,12 @@
 #pragma once
 // Answers the real modal dialogs of a test as a user would. Each step waits
-// until a dialog of its class is the active modal widget and shown on the
-// screen, then acts on it; the steps run in order. The driver gives up when
-// a step's action fails the running test, when a step finds no dialog of its
-// class in time, or when a dialog shows that no step is left for; from then
-// on it closes every modal dialog that shows while it lives, so the code
-// under test runs to its end and the test cannot hang. Failure() says why.
+// until a dialog of its class is the active modal widget, shown on the
+// screen and the active window, then acts on it; the steps run in order.
+// The driver gives up when a step's action fails the running test, when a
+// step finds no dialog of its class in time, or when a dialog shows that no
+// step is left for; from then on it closes every modal dialog that shows
+// while it lives, so the code under test runs to its end and the test
+// cannot hang. Failure() says why.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,8 +44,8 @@ class ModalDriver : public QObject {
   };
 
   void Poll();
-  // The next step's dialog, if `dialog` is it and still shown.
-  bool IsNextTarget(QWidget* dialog) const;
+  // Whether `dialog` is the next step's and still shown.
+  bool IsNextDialog(QWidget* dialog) const;
   void Act(const QPointer<QWidget>& dialog);
   void GiveUp(const QString& why);
 

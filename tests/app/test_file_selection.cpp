@@ -23,9 +23,13 @@ using tabwerk::test::WindowUnderTest;
 
 namespace {
 
-// Types `name` into the real open-file dialog and confirms it.
+// Types `name` into the real open-file dialog and confirms it. The field
+// has the focus, as it has for a user who types: only then does the name
+// typed replace a file that an earlier name selected in the list.
 void TypeAndOpen(QFileDialog& dialog, const QString& name) {
-  dialog.findChild<QLineEdit*>("fileNameEdit")->setText(name);
+  auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+  QVERIFY(field->hasFocus());
+  field->setText(name);
   dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
 }
 
