@@ -85,45 +85,47 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   edDatenQuelle->setGeometry(kSourceField);
 
   // Alt+F, a key no other control of the dialog has, goes to the box.
-  lbl3 = CreateLabel(this, "lbl3", "Datei&format", kFormatLabelAt);
-  cbDateiformat = new QComboBox(this);
-  cbDateiformat->setObjectName("cbDateiformat");
-  cbDateiformat->setGeometry(kFormatBox);
-  for (const char* item : kFormatItems) cbDateiformat->addItem(QString::fromUtf8(item));
-  lbl3->setBuddy(cbDateiformat);
+  format_label_ = CreateLabel(this, "formatLabel", "Datei&format", kFormatLabelAt);
+  format_box_ = new QComboBox(this);
+  format_box_->setObjectName("formatBox");
+  format_box_->setGeometry(kFormatBox);
+  for (const char* item : kFormatItems) format_box_->addItem(QString::fromUtf8(item));
+  format_label_->setBuddy(format_box_);
 
   // Each check box with its own access key, N and G: no other control of
   // the dialog has them.
-  chkNachkommastellen = new QCheckBox("Messwerte mit &Nachkommastellen", this);
-  chkNachkommastellen->setObjectName("chkNachkommastellen");
-  chkNachkommastellen->setGeometry(kDecimalsBox);
-  chkDiagramm = new QCheckBox(QString::fromUtf8("Dia&gramm einfügen"), this);
-  chkDiagramm->setObjectName("chkDiagramm");
-  chkDiagramm->setGeometry(kChartBox);
+  decimals_check_ = new QCheckBox("Messwerte mit &Nachkommastellen", this);
+  decimals_check_->setObjectName("decimalsCheck");
+  decimals_check_->setGeometry(kDecimalsBox);
+  chart_check_ = new QCheckBox(QString::fromUtf8("Dia&gramm einfügen"), this);
+  chart_check_->setObjectName("chartCheck");
+  chart_check_->setGeometry(kChartBox);
 
   // The button first, so it has the focus when the dialog first opens; the
   // format and the check boxes after the directories.
   setTabOrder(btnBack, edDatenZiel);
   setTabOrder(edDatenZiel, edDatenQuelle);
-  setTabOrder(edDatenQuelle, cbDateiformat);
-  setTabOrder(cbDateiformat, chkNachkommastellen);
-  setTabOrder(chkNachkommastellen, chkDiagramm);
+  setTabOrder(edDatenQuelle, format_box_);
+  setTabOrder(format_box_, decimals_check_);
+  setTabOrder(decimals_check_, chart_check_);
 }
 
 Settings TfrmOptionen::Edit(const Settings& settings) {
   edDatenQuelle->SetInitialDir(settings.FSourceDir);
   edDatenZiel->SetInitialDir(settings.FTargetDir);
-  cbDateiformat->setCurrentIndex(settings.workbook_format == conversion::WorkbookFormat::Xlsx);
-  chkNachkommastellen->setChecked(settings.decimals);
-  chkDiagramm->setChecked(settings.chart);
+  const conversion::RunOptions& shown = settings.run_options;
+  format_box_->setCurrentIndex(shown.format == conversion::WorkbookFormat::Xlsx);
+  decimals_check_->setChecked(shown.decimals);
+  chart_check_->setChecked(shown.chart);
   exec();  // however it was closed, the texts, the format chosen and the check boxes count
   Settings edited = settings;
   edited.FSourceDir = TakeDirectory(*edDatenQuelle, settings.FSourceDir);
   edited.FTargetDir = TakeDirectory(*edDatenZiel, settings.FTargetDir);
-  edited.workbook_format = cbDateiformat->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
-                                                              : conversion::WorkbookFormat::Xls;
-  edited.decimals = chkNachkommastellen->isChecked();
-  edited.chart = chkDiagramm->isChecked();
+  conversion::RunOptions& chosen = edited.run_options;
+  chosen.format = format_box_->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
+                                                   : conversion::WorkbookFormat::Xls;
+  chosen.decimals = decimals_check_->isChecked();
+  chosen.chart = chart_check_->isChecked();
   return edited;
 }
 

@@ -43,15 +43,17 @@ class TfrmOptionen : public QDialog {
   QLabel* lbl2 = nullptr;
   TDirectoryEdit* edDatenZiel = nullptr;
   TDirectoryEdit* edDatenQuelle = nullptr;
-  // The third row: the workbook format, "Excel 97 (.xls)" (item 0) or
-  // "Excel-Arbeitsmappe (.xlsx)" (item 1), with Alt+F.
-  QLabel* lbl3 = nullptr;
-  QComboBox* cbDateiformat = nullptr;
+
+  // The controls added since, in our style. The third row: the workbook
+  // format, "Excel 97 (.xls)" (item 0) or "Excel-Arbeitsmappe (.xlsx)"
+  // (item 1), with Alt+F.
+  QLabel* format_label_ = nullptr;
+  QComboBox* format_box_ = nullptr;
   // Whether readings keep their decimals, with Alt+N.
-  QCheckBox* chkNachkommastellen = nullptr;
+  QCheckBox* decimals_check_ = nullptr;
   // "Diagramm einfügen": a chart sheet of the series in an .xlsx workbook,
   // with Alt+G.
-  QCheckBox* chkDiagramm = nullptr;
+  QCheckBox* chart_check_ = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -51,10 +51,10 @@ Settings Settings::Load(const std::string& program_file) {
   Settings settings;
   settings.FSourceDir = ReadText(file, kSourceDirLookup, program_folder);
   settings.FTargetDir = ReadText(file, kTargetDirKey, program_folder);
-  settings.workbook_format = conversion::FormatNamed(ReadText(file, kFormatKey, ""))
-                                 .value_or(conversion::WorkbookFormat::Xls);
-  settings.decimals = ReadText(file, kDecimalsKey, kOff) == kOn;
-  settings.chart = ReadText(file, kChartKey, kOff) == kOn;
+  settings.run_options.format = conversion::FormatNamed(ReadText(file, kFormatKey, ""))
+                                    .value_or(conversion::WorkbookFormat::Xls);
+  settings.run_options.decimals = ReadText(file, kDecimalsKey, kOff) == kOn;
+  settings.run_options.chart = ReadText(file, kChartKey, kOff) == kOn;
   return settings;
 }
 
@@ -62,9 +62,9 @@ void Settings::Save(const std::string& program_file) const {
   const std::string file = SettingsFile(program_file);
   WriteText(file, kSourceDirKey, FSourceDir);
   WriteText(file, kTargetDirKey, FTargetDir);
-  WriteText(file, kFormatKey, conversion::FormatName(workbook_format));
-  WriteText(file, kDecimalsKey, decimals ? kOn : kOff);
-  WriteText(file, kChartKey, chart ? kOn : kOff);
+  WriteText(file, kFormatKey, conversion::FormatName(run_options.format));
+  WriteText(file, kDecimalsKey, run_options.decimals ? kOn : kOff);
+  WriteText(file, kChartKey, run_options.chart ? kOn : kOff);
 }
 
 }  // namespace app

@@ -17,27 +17,26 @@ struct Settings {
   std::string FSourceDir;
   // "DatenZiel": where workbooks are saved.
   std::string FTargetDir;
-  // "Dateiformat": the workbooks' format, "xls" or "xlsx" in any letter
-  // case; a missing, empty or other value is "xls". Written in lower case.
-  conversion::WorkbookFormat workbook_format = conversion::WorkbookFormat::Xls;
-  // "Nachkommastellen": readings keep their decimals; "1" is on, a missing
-  // key, an empty value and anything else off.
-  bool decimals = false;
-  // "Diagramm": "1" gives an .xlsx workbook a chart sheet of the series; a
-  // missing key, an empty value and anything else none.
-  bool chart = false;
+  // The options of the window's runs, as the engine takes them:
+  // - format, "Dateiformat": "xls" or "xlsx" in any letter case; a missing,
+  //   empty or other value is "xls". Written in lower case.
+  // - decimals, "Nachkommastellen": "1" is on, a missing key, an empty value
+  //   and anything else off.
+  // - chart, "Diagramm": "1" gives an .xlsx workbook a chart sheet of the
+  //   series; a missing key, an empty value and anything else none.
+  conversion::RunOptions run_options;
 
   // Reads every setting from the settings file beside `program_file`. A
   // missing file, section or key gives the setting's default (for the
   // directories the program file's folder); nothing is reported.
   static Settings Load(const std::string& program_file);
 
-  // Writes every setting, in the order of the members above, into the
-  // settings file beside `program_file`, which is created when missing;
-  // its other lines stay as they are; the settings after the two
-  // directories are always written. The first write the system refuses
-  // ends it with std::runtime_error "nach <file> kann nicht geschrieben
-  // werden", and the later settings are not written.
+  // Writes every setting, in the order above, into the settings file
+  // beside `program_file`, which is created when missing; its other lines
+  // stay as they are; the run options after the two directories are always
+  // written. The first write the system refuses ends it with
+  // std::runtime_error "nach <file> kann nicht geschrieben werden", and the
+  // later settings are not written.
   void Save(const std::string& program_file) const;
 };
 

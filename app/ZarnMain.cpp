@@ -114,11 +114,12 @@ std::string GetFileVersionString() {
 }
 
 TfrmZarnKonv::TfrmZarnKonv(StartInfo start, Prompts& prompts,
-                           spreadsheet::ApplicationFactory start_application)
+                           spreadsheet::ApplicationFactory start_application, Clock clock)
     : start_(std::move(start)),
       prompts_(prompts),
       guard_(prompts, *this,
              QString::fromStdString(platform::ApplicationTitle(start_.program_file))),
+      clock_(std::move(clock)),
       engine_(*this, std::move(start_application)) {
   CreateComponents();
   LayOutComponents();
@@ -283,7 +284,7 @@ void TfrmZarnKonv::FormShow(QObject* /*Sender*/) {
 }
 
 void TfrmZarnKonv::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
-  CanClose = btnKonv->isEnabled();
+  CanClose = !RunUnderway();
 }
 
 // A save that fails ends this with its error, which keeps the window open;
@@ -309,7 +310,7 @@ void TfrmZarnKonv::dlgOpenCanClose(QObject* /*Sender*/, bool& CanClose) {
 }
 
 void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
-  SetRunButtonsEnabled(false);
+  SetRunUnderway(true);
   progress_ = 0;
   progress_bar_->setValue(progress_);
   progress_bar_->show();
@@ -358,7 +359,7 @@ void TfrmZarnKonv::dropEvent(QDropEvent* event) {
 }
 
 bool TfrmZarnKonv::AcceptDrop(QDropEvent& event) const {
-  if (!btnKonv->isEnabled() || !DroppedFile(*event.mimeData())) return false;
+  if (RunUnderway() || !DroppedFile(*event.mimeData())) return false;
   // Never a move: the file stays where it is.
   const Qt::DropActions actions = event.possibleActions();
   if (actions.testFlag(Qt::CopyAction)) {
@@ -381,7 +382,7 @@ std::optional<std::string> TfrmZarnKonv::DroppedFile(const QMimeData& data) {
 }
 
 void TfrmZarnKonv::TakeDroppedFile(const std::string& file, bool several) {
-  if (!btnKonv->isEnabled()) return;  // a run began before the drop was taken
+  if (RunUnderway()) return;  // a run began before the drop was taken
   if (!IsCsvFile(file) && !AskTakeOtherFile(this)) return;
   StartLog();
   FSourceFile = file;
@@ -403,7 +404,7 @@ void TfrmZarnKonv::AddLogLine(const std::string& text) {
 
 void TfrmZarnKonv::SetStatusText(const std::string& text) {
   status_text_ = text;
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = clock_();
   if (text.empty()) {
     status_shown_at_ = {};  // the next run's first progress shows at once
     ShowPendingStatus();
@@ -422,11 +423,9 @@ void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_tot
 }
 
 void TfrmZarnKonv::ProcessMessages() {
-  if (!btnKonv->isEnabled()) {  // a run is under way
-    if (std::chrono::steady_clock::now() - messages_processed_at_ < kMessageSlice) {
-      messages_held_back_ = true;
-      return;
-    }
+  if (RunUnderway() && clock_() - messages_processed_at_ < kMessageSlice) {
+    messages_held_back_ = true;
+    return;
   }
   ProcessPendingMessages();
 }
@@ -442,25 +441,20 @@ void TfrmZarnKonv::LoadSettings() { settings_ = Settings::Load(start_.program_fi
 
 void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }
 
-conversion::RunOptions TfrmZarnKonv::Options() const {
-  conversion::RunOptions options;
-  options.format = settings_.workbook_format;
-  options.decimals = settings_.decimals;
-  options.chart = settings_.chart;
-  return options;
-}
+conversion::RunOptions TfrmZarnKonv::Options() const { return settings_.run_options; }
 
 // ---- helpers ----
 
-void TfrmZarnKonv::SetRunButtonsEnabled(bool enabled) {
-  btnKonv->setEnabled(enabled);
-  btnLoad->setEnabled(btnKonv->isEnabled());
+void TfrmZarnKonv::SetRunUnderway(bool underway) {
+  run_underway_ = underway;
+  btnKonv->setEnabled(!underway);
+  btnLoad->setEnabled(!underway);
 }
 
 void TfrmZarnKonv::ProcessPendingMessages() {
   messages_held_back_ = false;
   QCoreApplication::processEvents();
-  messages_processed_at_ = std::chrono::steady_clock::now();
+  messages_processed_at_ = clock_();
 }
 
 void TfrmZarnKonv::EndRun() {
@@ -475,7 +469,7 @@ void TfrmZarnKonv::EndRun() {
   }
   messages_processed_at_ = {};  // the next run's first call processes them
   progress_bar_->hide();
-  SetRunButtonsEnabled(true);
+  SetRunUnderway(false);
 }
 
 void TfrmZarnKonv::StartLog() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,12 +44,17 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
     std::vector<std::string> arguments;  // the command line after the program's name
   };
 
+  // The time by which the window paces the status line and pending
+  // messages during a run; the machine's steady clock, or a test's.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
   // Creates the window, hidden, and takes the file named by the command
   // line; then creates the options dialog, hidden. `start_application`
-  // starts the spreadsheet application of a run. The settings file lies
-  // beside `start.program_file`.
+  // starts the spreadsheet application of a run; `clock` tells the time.
+  // The settings file lies beside `start.program_file`.
   TfrmZarnKonv(StartInfo start, Prompts& prompts,
-               spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication);
+               spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication,
+               Clock clock = std::chrono::steady_clock::now);
   ~TfrmZarnKonv() override;
 
   // The engine's host: the log, the status line and the progress bar,
@@ -70,6 +76,11 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // Replaces the target directory setting; a run under way saves into the
   // new one.
   void SetTargetDir(std::string dir) { settings_.FTargetDir = std::move(dir); }
+
+  // Whether "Konvert" has started a run that has not yet ended. While it
+  // lasts, "Datei" and "Konvert" are disabled, the window refuses to close
+  // and to take dropped files, and pending messages wait for their slice.
+  bool RunUnderway() const { return run_underway_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -107,10 +118,11 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void LoadSettings();
   void SaveSettings();
 
-  // Enables or disables "Konvert", and "Datei" with it.
-  void SetRunButtonsEnabled(bool enabled);
-  // Ends a run, also one that failed: its held-back messages processed, the
-  // buttons enabled again.
+  // Starts or ends the time a run is under way; "Konvert" and "Datei" are
+  // disabled during it.
+  void SetRunUnderway(bool underway);
+  // Ends a run, also one that failed: its held-back messages processed
+  // while it still counts as under way, then the buttons enabled again.
   void EndRun();
   void ProcessPendingMessages();
   // Empties the log and writes its header.
@@ -127,6 +139,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   StartInfo start_;
   Prompts& prompts_;
   HandlerGuard guard_;
+  Clock clock_;
 
   // The components in the order of the window's description; Qt owns them
   // through their parents. The spreadsheet components XlsApp and XlsWb
@@ -151,6 +164,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
 
   conversion::ConversionEngine engine_;
 
+  // From the click on "Konvert" until the run has ended: the one record of
+  // a run under way, which the buttons follow.
+  bool run_underway_ = false;
   // An empty memo and one holding a single empty line look alike; this
   // tells them apart, so that the first line is not preceded by a break.
   bool log_has_lines_ = false;

@@ -1,12 +1,17 @@
 #pragma once
 // Answers the real modal dialogs of a test as a user would. Each step waits
-// until a dialog of its class is the active modal widget and then acts on
-// it; the steps run in order. A step not reached in time closes every modal
-// dialog, so the test cannot hang, and is reported by Failure().
+// until a dialog of its class is the active modal widget, shown on the
+// screen and the active window, then acts on it; the steps run in order.
+// The driver gives up when a step's action fails the running test, when a
+// step finds no dialog of its class in time, or when a dialog shows that no
+// step is left for; from then on it closes every modal dialog that shows
+// while it lives, so the code under test runs to its end and the test
+// cannot hang. Failure() says why.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -39,15 +44,23 @@ class ModalDriver : public QObject {
   };
 
   void Poll();
-  void GiveUp();
+  // Whether `dialog` is the next step's and still shown.
+  bool IsNextDialog(QWidget* dialog) const;
+  void Act(const QPointer<QWidget>& dialog);
+  void GiveUp(const QString& why);
 
   std::vector<Step> steps_;
   std::size_t next_ = 0;
-  QWidget* last_target_ = nullptr;
+  // The dialog the last step acted on; the next step takes it only once
+  // another one has been acted on.
+  QPointer<QWidget> last_target_;
   bool acting_ = false;  // a scheduled action has not started yet
+  bool gave_up_ = false;
   QString failure_;
   QTimer timer_;
-  QElapsedTimer since_last_step_;
+  // Since the driver was made or its last step acted: the fallback's only
+  // measure, for a dialog that never comes or is never answered.
+  QElapsedTimer waiting_;
 };
 
 }  // namespace tabwerk::test

@@ -23,9 +23,13 @@ using tabwerk::test::WindowUnderTest;
 
 namespace {
 
-// Types `name` into the real open-file dialog and confirms it.
+// Types `name` into the real open-file dialog and confirms it. The field
+// has the focus, as it has for a user who types: only then does the name
+// typed replace a file that an earlier name selected in the list.
 void TypeAndOpen(QFileDialog& dialog, const QString& name) {
-  dialog.findChild<QLineEdit*>("fileNameEdit")->setText(name);
+  auto* field = dialog.findChild<QLineEdit*>("fileNameEdit");
+  QVERIFY(field->hasFocus());
+  field->setText(name);
   dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
 }
 
@@ -142,40 +146,44 @@ class FileSelectionTest : public QObject {
   void theRealDialogAndWarningBox() {
     app::DialogPrompts real;
     WindowUnderTest under_test({}, spreadsheet::StartApplication, &real);
-    ModalDriver user;
-    user.Then<QFileDialog>([this](QFileDialog& dialog) {
-          QCOMPARE(dialog.objectName(), QString("dlgOpen"));
-          QCOMPARE(dialog.windowTitle(), QString("zu konvertierende Datei auswählen"));
-          QCOMPARE(dialog.findChild<QComboBox*>("fileTypeCombo")->currentText(),
-                   QString("CSV-Dateien"));
-          // An empty source directory gives no initial directory: the current one.
-          QCOMPARE(dialog.directory().absolutePath(), Path(""));
-          QVERIFY(WatchesFolder(dialog));
-          TypeAndOpen(dialog, "messung");  // an existing file without extension
-        })
-        .Then<QMessageBox>([](QMessageBox& box) {
-          QCOMPARE(box.windowTitle(), QString("Warnung"));
-          QCOMPARE(box.icon(), QMessageBox::Warning);
-          QCOMPARE(box.text(), tabwerk::test::kOtherExtensionWarning);
-          QCOMPARE(box.textFormat(), Qt::PlainText);
-          QCOMPARE(box.buttons().size(), 2);
-          QVERIFY(ButtonWithText(box, "&Ja") != nullptr);
-          QVERIFY(ButtonWithText(box, "&Nein") != nullptr);
-          box.close();  // the close box counts as "&Nein"
-        })
-        .Then<QFileDialog>([](QFileDialog& dialog) { TypeAndOpen(dialog, "messung.txt"); })
-        .Then<QMessageBox>([](QMessageBox& box) { ButtonWithText(box, "&Nein")->click(); })
-        .Then<QFileDialog>([](QFileDialog& dialog) {
-          TypeAndOpen(dialog, "fehlt/neu");  // neither the file nor its folder exists
-        });
-    under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\nDatenQuelle=\n");
+    {
+      // Gone before the next driver's dialogs show: a driver whose steps are
+      // done takes a dialog that shows for one that no step expected.
+      ModalDriver user;
+      user.Then<QFileDialog>([this](QFileDialog& dialog) {
+            QCOMPARE(dialog.objectName(), QString("dlgOpen"));
+            QCOMPARE(dialog.windowTitle(), QString("zu konvertierende Datei auswählen"));
+            QCOMPARE(dialog.findChild<QComboBox*>("fileTypeCombo")->currentText(),
+                     QString("CSV-Dateien"));
+            // An empty source directory gives no initial directory: the current one.
+            QCOMPARE(dialog.directory().absolutePath(), Path(""));
+            QVERIFY(WatchesFolder(dialog));
+            TypeAndOpen(dialog, "messung");  // an existing file without extension
+          })
+          .Then<QMessageBox>([](QMessageBox& box) {
+            QCOMPARE(box.windowTitle(), QString("Warnung"));
+            QCOMPARE(box.icon(), QMessageBox::Warning);
+            QCOMPARE(box.text(), tabwerk::test::kOtherExtensionWarning);
+            QCOMPARE(box.textFormat(), Qt::PlainText);
+            QCOMPARE(box.buttons().size(), 2);
+            QVERIFY(ButtonWithText(box, "&Ja") != nullptr);
+            QVERIFY(ButtonWithText(box, "&Nein") != nullptr);
+            box.close();  // the close box counts as "&Nein"
+          })
+          .Then<QFileDialog>([](QFileDialog& dialog) { TypeAndOpen(dialog, "messung.txt"); })
+          .Then<QMessageBox>([](QMessageBox& box) { ButtonWithText(box, "&Nein")->click(); })
+          .Then<QFileDialog>([](QFileDialog& dialog) {
+            TypeAndOpen(dialog, "fehlt/neu");  // neither the file nor its folder exists
+          });
+      under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\nDatenQuelle=\n");
 
-    under_test.window().show();
+      under_test.window().show();
 
-    QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
-    tabwerk::test::VerifySelectionLog(under_test.Log(), Path("fehlt/neu.csv"));
-    // Closed, it no longer follows its folder: a run saving there costs nothing.
-    QVERIFY(!WatchesFolder(*under_test.window().findChild<QFileDialog*>("dlgOpen")));
+      QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
+      tabwerk::test::VerifySelectionLog(under_test.Log(), Path("fehlt/neu.csv"));
+      // Closed, it no longer follows its folder: a run saving there costs nothing.
+      QVERIFY(!WatchesFolder(*under_test.window().findChild<QFileDialog*>("dlgOpen")));
+    }
 
     ModalDriver again;
     again

@@ -126,7 +126,7 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.edDatenZiel->geometry(), QRect(76, 40, 271, 21));
       QCOMPARE(dialog.btnBack->geometry(), QRect(286, 123, 60, 25));
       QCOMPARE(dialog.btnBack->text(), QString("&Zurück"));
-      for (QLabel* label : {dialog.lbl1, dialog.lbl2, dialog.lbl3}) {
+      for (QLabel* label : {dialog.lbl1, dialog.lbl2, dialog.format_label_}) {
         // As wide as its text, which the design width cuts off.
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         QCOMPARE(label->height(), 13);
@@ -138,10 +138,10 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.lbl2->pos(), QPoint(12, 44));
       // In the button's row, in line with the labels, as wide as its
       // caption.
-      QCOMPARE(dialog.chkDiagramm->text(), QString("Dia&gramm einfügen"));
-      QCOMPARE(dialog.chkDiagramm->x(), dialog.lbl1->x());
-      QCOMPARE(dialog.chkDiagramm->y(), dialog.btnBack->y() + 4);
-      QVERIFY(dialog.chkDiagramm->width() >= dialog.chkDiagramm->sizeHint().width());
+      QCOMPARE(dialog.chart_check_->text(), QString("Dia&gramm einfügen"));
+      QCOMPARE(dialog.chart_check_->x(), dialog.lbl1->x());
+      QCOMPARE(dialog.chart_check_->y(), dialog.btnBack->y() + 4);
+      QVERIFY(dialog.chart_check_->width() >= dialog.chart_check_->sizeHint().width());
       // Every control inside the dialog, none over another; a label counts
       // as far as its text reaches.
       const auto drawn = [](QWidget* control) {
@@ -152,6 +152,12 @@ class OptionsDialogTest : public QObject {
                      QSize(label->fontMetrics().horizontalAdvance(text), label->height()));
       };
       const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      // The design's controls by their design names, those added since by
+      // names that say what they are.
+      QStringList names;
+      for (const QWidget* control : controls) names << control->objectName();
+      QCOMPARE(names, QStringList({"lbl1", "btnBack", "lbl2", "edDatenZiel", "edDatenQuelle",
+                                   "formatLabel", "formatBox", "decimalsCheck", "chartCheck"}));
       for (QWidget* control : controls) {
         QVERIFY2(dialog.rect().contains(control->geometry()), qPrintable(control->objectName()));
         for (QWidget* other : controls) {
@@ -166,10 +172,9 @@ class OptionsDialogTest : public QObject {
 
       // The decimals' check box below the format row, in line with the
       // labels, above the chart's.
-      QCOMPARE(dialog.chkNachkommastellen->text(), QString("Messwerte mit &Nachkommastellen"));
-      QCOMPARE(dialog.chkNachkommastellen->geometry(), QRect(12, 103, 265, 17));
-      QVERIFY(dialog.chkNachkommastellen->width() >=
-              dialog.chkNachkommastellen->sizeHint().width());
+      QCOMPARE(dialog.decimals_check_->text(), QString("Messwerte mit &Nachkommastellen"));
+      QCOMPARE(dialog.decimals_check_->geometry(), QRect(12, 103, 265, 17));
+      QVERIFY(dialog.decimals_check_->width() >= dialog.decimals_check_->sizeHint().width());
       // Every access key of the dialog (the button, the check boxes, the
       // format box's label) is its control's own.
       QStringList keys;
@@ -194,11 +199,11 @@ class OptionsDialogTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.edDatenQuelle);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), dialog.cbDateiformat);
+      QCOMPARE(QApplication::focusWidget(), dialog.format_box_);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), dialog.chkNachkommastellen);
+      QCOMPARE(QApplication::focusWidget(), dialog.decimals_check_);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), dialog.chkDiagramm);
+      QCOMPARE(QApplication::focusWidget(), dialog.chart_check_);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
       dialog.close();
@@ -243,15 +248,15 @@ class OptionsDialogTest : public QObject {
     ShowWithSettings(under_test);
     QVERIFY(!under_test.window().Options().chart);
     UseOptions(under_test, [closing](app::TfrmOptionen& dialog) {
-      QVERIFY(!dialog.chkDiagramm->isChecked());
+      QVERIFY(!dialog.chart_check_->isChecked());
       QTest::keyClick(&dialog, Qt::Key_G, Qt::AltModifier);
       // The access key clicks the box after a short animation.
-      QTRY_VERIFY(dialog.chkDiagramm->isChecked());
+      QTRY_VERIFY(dialog.chart_check_->isChecked());
       CloseBy(dialog, closing);
     });
     QVERIFY(under_test.window().Options().chart);
     UseOptions(under_test, [](app::TfrmOptionen& dialog) {
-      QVERIFY(dialog.chkDiagramm->isChecked());
+      QVERIFY(dialog.chart_check_->isChecked());
       dialog.close();
     });
     QCOMPARE(SavedSettings(under_test), Settings("/quelle/", "/ziel/", "0", "1"));
@@ -522,10 +527,10 @@ class OptionsDialogTest : public QObject {
     under_test.window().show();
     QCOMPARE(under_test.window().Options().decimals, shown);
     UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
-      QCOMPARE(dialog.chkNachkommastellen->isChecked(), shown);
+      QCOMPARE(dialog.decimals_check_->isChecked(), shown);
       // An access key clicks its button a moment later, as a seen click.
       QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
-      QTRY_COMPARE(dialog.chkNachkommastellen->isChecked(), !shown);
+      QTRY_COMPARE(dialog.decimals_check_->isChecked(), !shown);
       CloseBy(dialog, closing);
     });
     QCOMPARE(under_test.window().Options().decimals, !shown);
@@ -538,8 +543,8 @@ class OptionsDialogTest : public QObject {
     WindowUnderTest under_test;
     ShowWithSettings(under_test);
     UseOptions(under_test, [](app::TfrmOptionen& dialog) {
-      QTest::mouseClick(dialog.chkNachkommastellen, Qt::LeftButton);
-      QTest::mouseClick(dialog.chkNachkommastellen, Qt::LeftButton);
+      QTest::mouseClick(dialog.decimals_check_, Qt::LeftButton);
+      QTest::mouseClick(dialog.decimals_check_, Qt::LeftButton);
       dialog.close();
     });
     QVERIFY(!under_test.window().Options().decimals);
@@ -574,18 +579,18 @@ class OptionsDialogTest : public QObject {
     WindowUnderTest under_test;
     ShowWithSettings(under_test);
     UseOptions(under_test, [](app::TfrmOptionen& dialog) {
-      QCOMPARE(dialog.lbl3->text(), QString("Datei&format"));
-      QCOMPARE(dialog.lbl3->pos(), QPoint(12, 76));
-      QCOMPARE(dialog.lbl3->buddy(), dialog.cbDateiformat);
-      QCOMPARE(dialog.cbDateiformat->geometry(), QRect(76, 72, 271, 21));
-      QCOMPARE(dialog.cbDateiformat->count(), 2);
-      QCOMPARE(dialog.cbDateiformat->itemText(0), QString("Excel 97 (.xls)"));
-      QCOMPARE(dialog.cbDateiformat->itemText(1), QString("Excel-Arbeitsmappe (.xlsx)"));
-      QCOMPARE(dialog.cbDateiformat->currentIndex(), 0);
+      QCOMPARE(dialog.format_label_->text(), QString("Datei&format"));
+      QCOMPARE(dialog.format_label_->pos(), QPoint(12, 76));
+      QCOMPARE(dialog.format_label_->buddy(), dialog.format_box_);
+      QCOMPARE(dialog.format_box_->geometry(), QRect(76, 72, 271, 21));
+      QCOMPARE(dialog.format_box_->count(), 2);
+      QCOMPARE(dialog.format_box_->itemText(0), QString("Excel 97 (.xls)"));
+      QCOMPARE(dialog.format_box_->itemText(1), QString("Excel-Arbeitsmappe (.xlsx)"));
+      QCOMPARE(dialog.format_box_->currentIndex(), 0);
       // Alt+F, used by no other control of the dialog, goes to the box.
       const QList<QWidget*> others = {dialog.btnBack,       dialog.lbl1,
                                       dialog.lbl2,          dialog.edDatenZiel,
-                                      dialog.edDatenQuelle, dialog.chkNachkommastellen};
+                                      dialog.edDatenQuelle, dialog.decimals_check_};
       for (QWidget* other : others) {
         const auto* label = qobject_cast<QLabel*>(other);
         const auto* button = qobject_cast<QAbstractButton*>(other);
@@ -593,7 +598,7 @@ class OptionsDialogTest : public QObject {
         QVERIFY2(!text.contains("&f", Qt::CaseInsensitive), qPrintable(text));
       }
       QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
-      QCOMPARE(QApplication::focusWidget(), dialog.cbDateiformat);
+      QCOMPARE(QApplication::focusWidget(), dialog.format_box_);
       dialog.close();
     });
   }
@@ -605,7 +610,7 @@ class OptionsDialogTest : public QObject {
     WindowUnderTest under_test({CopyExample(input, "beispiel.csv", "beispiel.csv")});
     under_test.window().show();
     UseOptions(under_test, [closing](app::TfrmOptionen& dialog) {
-      dialog.cbDateiformat->setCurrentIndex(1);
+      dialog.format_box_->setCurrentIndex(1);
       CloseBy(dialog, closing);
     });
     QVERIFY(under_test.window().Options().format == conversion::WorkbookFormat::Xlsx);
@@ -613,7 +618,7 @@ class OptionsDialogTest : public QObject {
     QVERIFY(std::filesystem::exists(under_test.target_dir.File("beispiel.xlsx")));
     QVERIFY(under_test.Log().contains("xlsx-Datei gespeichert."));
     UseOptions(under_test, [](app::TfrmOptionen& dialog) {
-      QCOMPARE(dialog.cbDateiformat->currentIndex(), 1);
+      QCOMPARE(dialog.format_box_->currentIndex(), 1);
       dialog.close();
     });
     QVERIFY(SavedSettings(under_test)
@@ -629,7 +634,7 @@ class OptionsDialogTest : public QObject {
       if (opened) return;
       opened = true;
       UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
-        dialog.cbDateiformat->setCurrentIndex(1);
+        dialog.format_box_->setCurrentIndex(1);
         dialog.close();
       });
     });

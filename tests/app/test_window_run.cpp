@@ -4,7 +4,6 @@
 // an error.
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -13,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,10 +26,14 @@
 
 using tabwerk::test::CopyExample;
 using tabwerk::test::DuringRun;
+using tabwerk::test::SteppingClock;
 using tabwerk::test::TempDir;
 using tabwerk::test::WindowUnderTest;
 
 namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
 const QStringList kSavedRun = {"", "Start ...", "xls-Datei gespeichert.", "fertig."};
 const QString kReadErrorBox =
@@ -105,45 +109,70 @@ class WindowRunTest : public QObject {
     under_test.window().show();
     QStringList states_during_run;
     DuringRun during(under_test, [&] { states_during_run << ButtonStates(under_test); });
+    QVERIFY(!under_test.window().RunUnderway());
 
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
 
     QVERIFY(during.passes() >= 1);
     states_during_run.removeDuplicates();
     QCOMPARE(states_during_run, QStringList{"Datei off, Konvert off, Optionen on, Beenden on"});
+    QVERIFY(!under_test.window().RunUnderway());
     QCOMPARE(ButtonStates(under_test), QString("Datei on, Konvert on, Optionen on, Beenden on"));
   }
 
   // Every tenth line offers to process pending messages; during a run they
   // are processed at most once a millisecond, outside a run at every call.
+  // The window's clock goes by its readings, a quarter of a millisecond
+  // each, so the figures do not depend on the machine's speed.
   void duringARunPendingMessagesAreProcessedOnATimeSlice() {
-    WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")});
+    SteppingClock clock(microseconds(250));
+    WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")},
+                               spreadsheet::StartApplication, nullptr, clock.Reader());
     under_test.window().show();
     DuringRun during(under_test, [] {});
-    QElapsedTimer clock;
-    clock.start();
+    const auto start = clock.Now();
 
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
-    const qint64 elapsed_ms = clock.elapsed();
+    const auto elapsed_ms = std::chrono::duration_cast<milliseconds>(clock.Now() - start).count();
 
     // 14017 lines, 1400 offers; the zero timer fires at each pass that
     // processes messages: the first at once, then one a millisecond at most,
-    // and the one that the run's end may make up.
-    QVERIFY(during.passes() >= 1);
-    QVERIFY2(during.passes() <= elapsed_ms + 2,
+    // and the one that the run's end may make up. Time passing lets more
+    // than those two through.
+    QVERIFY2(during.passes() > 2 && during.passes() <= elapsed_ms + 2,
              qPrintable(QString("%1 passes in %2 ms").arg(during.passes()).arg(elapsed_ms)));
+  }
+
+  // Without a millisecond passing, only the run's first offer and the one
+  // its end makes up process them.
+  void whileNoTimePassesOnlyTheFirstOfferAndTheMadeUpOneProcessThem() {
+    SteppingClock clock(microseconds(0));
+    WindowUnderTest under_test({CopyExample(*input_, "messung.csv", "messung.csv")},
+                               spreadsheet::StartApplication, nullptr, clock.Reader());
+    under_test.window().show();
+    DuringRun during(under_test, [] {});
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    QCOMPARE(during.passes(), 2);
+    QCOMPARE(under_test.Log().mid(6), kSavedRun);
   }
 
   void aMessagePostedDuringARunIsAnsweredBeforeItEnds_data() {
     QTest::addColumn<int>("lines");
-    // A run of a few lines ends within its first slice: the last offers
-    // find it unused.
-    QTest::newRow("a run shorter than a slice") << 40;
-    QTest::newRow("a run of many slices") << 20000;
+    QTest::addColumn<int>("clock_step_us");  // how much later each reading of the clock is
+    // A run that ends within its first slice: the last offers find it
+    // unused, and the run's end makes up for them.
+    QTest::newRow("a run shorter than a slice") << 40 << 0;
+    // A later offer's pass answers it.
+    QTest::newRow("a run of many slices") << 20000 << 250;
   }
   void aMessagePostedDuringARunIsAnsweredBeforeItEnds() {
     QFETCH(int, lines);
-    WindowUnderTest under_test({WriteExport(*input_, lines)});
+    QFETCH(int, clock_step_us);
+    SteppingClock clock{microseconds(clock_step_us)};
+    WindowUnderTest under_test({WriteExport(*input_, lines)}, spreadsheet::StartApplication,
+                               nullptr, clock.Reader());
     under_test.window().show();
     QPushButton* konvert = under_test.Button("btnKonv");
     int posted = 0;
@@ -163,9 +192,12 @@ class WindowRunTest : public QObject {
   }
 
   // What the run's last messages would have painted is painted once it has
-  // ended.
+  // ended. No time passes on the window's clock, so the run's end makes up
+  // the pass that its last offers left unused.
   void theLogIsPaintedAfterTheRun() {
-    WindowUnderTest under_test({WriteExport(*input_, 40)});
+    SteppingClock clock(microseconds(0));
+    WindowUnderTest under_test({WriteExport(*input_, 40)}, spreadsheet::StartApplication, nullptr,
+                               clock.Reader());
     under_test.window().show();
     QCoreApplication::processEvents();
     QWidget* log_view = under_test.window().findChild<QPlainTextEdit*>("mmo1")->viewport();
@@ -195,10 +227,14 @@ class WindowRunTest : public QObject {
 
   // The bar at the status line's right end shows, while a run lasts, the
   // share of the input read so far, beside the line that the status line
-  // names; outside a run it is hidden.
+  // names; outside a run it is hidden. Each reading of the window's clock is
+  // later than the status line's interval, so the line and the bar show
+  // anew at every tenth line.
   void theProgressBarShowsTheShareReadDuringTheRunOnly() {
     const std::string text = ExportText(40000);
-    WindowUnderTest under_test({input_->Write("kurz.csv", text)});
+    SteppingClock clock(milliseconds(45));
+    WindowUnderTest under_test({input_->Write("kurz.csv", text)}, spreadsheet::StartApplication,
+                               nullptr, clock.Reader());
     // Where each line ends in the file: line_ends[n] after line n.
     std::vector<std::size_t> line_ends = {0};
     for (std::size_t at = text.find("\r\n"); at != std::string::npos;
@@ -213,8 +249,6 @@ class WindowRunTest : public QObject {
     QVERIFY(!bar->isVisible());
     QStringList wrong;
     QList<int> values;
-    QElapsedTimer since_pause;
-    since_pause.start();
     const QRegularExpression line_number("Zeile (\\d+)$");
     DuringRun during(under_test, [&] {
       if (!bar->isVisible()) wrong << "hidden during the run";
@@ -228,19 +262,16 @@ class WindowRunTest : public QObject {
         wrong << QString("%1 % at line %2").arg(bar->value()).arg(line);
       }
       if (values.isEmpty() || values.last() != bar->value()) values << bar->value();
-      // After every millisecond of reading a pause as long as the status line's
-      // interval: the line and the bar show anew after it, farther on.
-      if (since_pause.elapsed() >= 1) {
-        QTest::qSleep(45);
-        since_pause.restart();
-      }
     });
 
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
 
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
-    QVERIFY2(values.size() >= 3, qPrintable(Join(values)));
-    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    // Every share in turn, a per cent being 40 offers, up to the last
+    // offer's, three lines before the end.
+    QList<int> every_share;
+    for (int share = 0; share < 100; ++share) every_share << share;
+    QVERIFY2(values == every_share, qPrintable(Join(values)));
     QCOMPARE(bar->value(), 100);  // the whole input read
     QVERIFY(!bar->isVisible());
     QCOMPARE(under_test.Log().mid(6), kSavedRun);
@@ -251,7 +282,7 @@ class WindowRunTest : public QObject {
       if (first_value < 0) first_value = bar->value();
     });
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
-    QVERIFY2(first_value >= 0 && first_value < 5, qPrintable(QString::number(first_value)));
+    QCOMPARE(first_value, 0);
   }
 
   void theProgressBarIsHiddenAfterARunThatFailed_data() {
@@ -310,17 +341,19 @@ class WindowRunTest : public QObject {
     QCOMPARE(under_test.prompts.BoxCount(), 0);
   }
 
+  // The window's clock goes by its readings, a millisecond each, so the
+  // status line's pace does not depend on the machine's speed.
   void logStatusLineAndWorkbookShowWhatTheRunDid() {
     const std::string input = CopyExample(*input_, "messung.csv", "messung.csv");
-    WindowUnderTest under_test({input});
+    SteppingClock clock(milliseconds(1));
+    WindowUnderTest under_test({input}, spreadsheet::StartApplication, nullptr, clock.Reader());
     under_test.window().show();
     QSignalSpy status_changes(under_test.window().findChild<app::TStatusBarX*>("sb1"),
                               &QStatusBar::messageChanged);
-    QElapsedTimer clock;
-    clock.start();
+    const auto start = clock.Now();
 
     QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
-    const qint64 elapsed_ms = clock.elapsed();
+    const auto elapsed_ms = std::chrono::duration_cast<milliseconds>(clock.Now() - start).count();
 
     const QStringList log = under_test.Log();
     tabwerk::test::VerifySelectionLog(log.mid(0, 6), QString::fromStdString(input));
@@ -330,6 +363,7 @@ class WindowRunTest : public QObject {
 
     // Progress "<file name>,  Zeile <line number>" while reading, empty at the end.
     QVERIFY(status_changes.size() >= 2);
+    QCOMPARE(status_changes[0][0].toString(), QString("messung.csv,  Zeile 10"));
     const QRegularExpression progress("^messung\\.csv,  Zeile \\d+0$");
     for (int i = 0; i + 1 < status_changes.size(); ++i) {
       const QString text = status_changes[i][0].toString();

@@ -1,5 +1,7 @@
 #include "tests/app/window_test_support.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <filesystem>
@@ -50,11 +52,12 @@ void ScriptedPrompts::ShowError(QWidget* /*parent*/, const QString& caption, con
 
 WindowUnderTest::WindowUnderTest(std::vector<std::string> arguments,
                                  spreadsheet::ApplicationFactory start_application,
-                                 app::Prompts* other_prompts)
+                                 app::Prompts* other_prompts, app::TfrmZarnKonv::Clock clock)
     : window_(std::make_unique<app::TfrmZarnKonv>(
           app::TfrmZarnKonv::StartInfo{(target_dir.path() / "ZARN_Tabwerk").string(),
                                        std::move(arguments)},
-          other_prompts != nullptr ? *other_prompts : prompts, std::move(start_application))) {
+          other_prompts != nullptr ? *other_prompts : prompts, std::move(start_application),
+          std::move(clock))) {
   window_->SetTargetDir(target_dir.path().string());
 }
 
@@ -80,16 +83,30 @@ void VerifySelectionLog(const QStringList& log, const QString& file) {
   QCOMPARE(log[5], file);
 }
 
-DuringRun::DuringRun(WindowUnderTest& under_test, std::function<void()> action) {
-  timer_.setInterval(0);
-  QPushButton* konvert = under_test.Button("btnKonv");
-  connect(&timer_, &QTimer::timeout, this, [this, konvert, action = std::move(action)] {
-    if (konvert->isEnabled()) return;
-    ++passes_;
-    action();
-  });
-  timer_.start();
+namespace {
+
+const QEvent::Type kPendingInput = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
+DuringRun::DuringRun(WindowUnderTest& under_test, std::function<void()> action)
+    : window_(under_test.window()), action_(std::move(action)) {
+  PostPending();
 }
+
+bool DuringRun::event(QEvent* event) {
+  if (event->type() != kPendingInput) return QObject::event(event);
+  if (window_.RunUnderway()) {
+    ++passes_;
+    action_();
+  }
+  // After the action: one that processes events itself (a modal dialog's
+  // loop) does not find the next one pending and cannot re-enter.
+  PostPending();
+  return true;
+}
+
+void DuringRun::PostPending() { QCoreApplication::postEvent(this, new QEvent(kPendingInput)); }
 
 std::string CopyExample(const TempDir& dir, const std::string& example_name,
                         const std::string& copy_name) {

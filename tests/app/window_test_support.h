@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -64,6 +64,27 @@ class ScriptedPrompts final : public app::Prompts {
   }
 };
 
+// A clock for the window that goes by its readings, not by the machine's
+// time: each reading is `step` later than the one before (no later at all
+// for a step of zero), so what the window paces by time comes out alike on
+// a fast and on a busy machine.
+class SteppingClock {
+ public:
+  explicit SteppingClock(std::chrono::microseconds step) : step_(step) {}
+
+  app::TfrmZarnKonv::Clock Reader() {
+    return [this] { return now_ += step_; };
+  }
+  // The time of the last reading, without reading.
+  std::chrono::steady_clock::time_point Now() const { return now_; }
+
+ private:
+  std::chrono::microseconds step_;
+  // Long after the clock's epoch, as a machine's clock is when the window
+  // opens: what the window has never done lies that far back.
+  std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
+};
+
 // The main window as the program makes it, its program file named
 // ZARN_Tabwerk, so its application title is "Zarn_tabwerk". It saves into
 // a folder of its own, target_dir.
@@ -72,7 +93,8 @@ class WindowUnderTest {
   explicit WindowUnderTest(
       std::vector<std::string> arguments = {},
       spreadsheet::ApplicationFactory start_application = spreadsheet::StartApplication,
-      app::Prompts* prompts = nullptr);
+      app::Prompts* prompts = nullptr,
+      app::TfrmZarnKonv::Clock clock = std::chrono::steady_clock::now);
 
   app::TfrmZarnKonv& window() { return *window_; }
   QPushButton* Button(const char* name) const;
@@ -95,17 +117,26 @@ inline const QString kOtherExtensionWarning =
 // line, "Datei: " and the file. Fails the running test otherwise.
 void VerifySelectionLog(const QStringList& log, const QString& file);
 
-// Calls `action` each time the window processes its pending events while a
-// conversion is under way ("Konvert" disabled): a zero timer stands for
-// input that a user left in the queue.
+// Calls `action` once at each pass in which the window processes its
+// pending events while a conversion is under way (RunUnderway()): an event
+// that stands for input a user left in the queue. It is posted anew after
+// each delivery, so it waits for the next pass; a pass never delivers
+// events posted during it, so each pass counts once, however many timers
+// of Qt's own fall due.
 class DuringRun : public QObject {
  public:
   DuringRun(WindowUnderTest& under_test, std::function<void()> action);
   // How often the run let pending events through.
   int passes() const { return passes_; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
-  QTimer timer_;
+  void PostPending();
+
+  app::TfrmZarnKonv& window_;
+  std::function<void()> action_;
   int passes_ = 0;
 };
 
