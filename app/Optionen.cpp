@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
+#include <iterator>
 
 #include "app/DirectoryEdit.h"
 #include "app/HandlerGuard.h"
@@ -33,7 +35,8 @@ constexpr QRect kChartBox{12, 127, 265, 17};
 constexpr QRect kBackButton{286, 123, 60, 25};
 
 // The format box's items, in the order of conversion::WorkbookFormat.
-constexpr const char* kFormatItems[] = {"Excel 97 (.xls)", "Excel-Arbeitsmappe (.xlsx)"};
+constexpr conversion::WorkbookFormat kFormatItems[] = {conversion::WorkbookFormat::Xls,
+                                                       conversion::WorkbookFormat::Xlsx};
 
 // A label as wide as its text: the design widths cut the texts off in the
 // fonts that stand in for "MS Sans Serif".
@@ -89,7 +92,9 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   format_box_ = new QComboBox(this);
   format_box_->setObjectName("formatBox");
   format_box_->setGeometry(kFormatBox);
-  for (const char* item : kFormatItems) format_box_->addItem(QString::fromUtf8(item));
+  for (auto format : kFormatItems) {
+    format_box_->addItem(QString::fromUtf8(conversion::FormatTitle(format)));
+  }
   format_label_->setBuddy(format_box_);
 
   // Each check box with its own access key, N and G: no other control of
@@ -114,7 +119,9 @@ Settings TfrmOptionen::Edit(const Settings& settings) {
   edDatenQuelle->SetInitialDir(settings.FSourceDir);
   edDatenZiel->SetInitialDir(settings.FTargetDir);
   const conversion::RunOptions& shown = settings.run_options;
-  format_box_->setCurrentIndex(shown.format == conversion::WorkbookFormat::Xlsx);
+  format_box_->setCurrentIndex(
+      static_cast<int>(std::find(std::begin(kFormatItems), std::end(kFormatItems), shown.format) -
+                       std::begin(kFormatItems)));
   decimals_check_->setChecked(shown.decimals);
   chart_check_->setChecked(shown.chart);
   exec();  // however it was closed, the texts, the format chosen and the check boxes count
@@ -122,8 +129,7 @@ Settings TfrmOptionen::Edit(const Settings& settings) {
   edited.FSourceDir = TakeDirectory(*edDatenQuelle, settings.FSourceDir);
   edited.FTargetDir = TakeDirectory(*edDatenZiel, settings.FTargetDir);
   conversion::RunOptions& chosen = edited.run_options;
-  chosen.format = format_box_->currentIndex() == 1 ? conversion::WorkbookFormat::Xlsx
-                                                   : conversion::WorkbookFormat::Xls;
+  chosen.format = kFormatItems[format_box_->currentIndex()];
   chosen.decimals = decimals_check_->isChecked();
   chosen.chart = chart_check_->isChecked();
   return edited;

@@ -38,7 +38,8 @@ namespace {
 // The program's own texts, exactly as the user sees them.
 constexpr const char* kCaption = "ZARN_Tabwerk";
 constexpr const char* kInitialLog = "mmo1";
-constexpr const char* kBannerWhat = "ZARN_Tabwerk \u2013 Logger-Export (CSV) nach Excel 97 (.xls)";
+// The header's first line ends with the title of the workbook format.
+constexpr const char* kBannerWhat = "ZARN_Tabwerk \u2013 Logger-Export (CSV) nach ";
 constexpr const char* kBannerHelp = "Hilfe und Beschreibung: README.md des Programms";
 constexpr const char* kRule = "----------------------------------------------------------------";
 constexpr const char* kLogFile = "Datei: ";
@@ -474,7 +475,7 @@ void TfrmZarnKonv::EndRun() {
 
 void TfrmZarnKonv::StartLog() {
   ClearLog();
-  AddLogLine(kBannerWhat);
+  AddLogLine(std::string(kBannerWhat) + conversion::FormatTitle(settings_.run_options.format));
   AddLogLine(kBannerHelp);
   AddLogLine(kRule);
   AddLogLine("");

@@ -22,6 +22,12 @@ inline const char* FormatName(WorkbookFormat format) {
   return format == WorkbookFormat::Xlsx ? "xlsx" : "xls";
 }
 
+// The format as the window names it: "Excel 97 (.xls)" or
+// "Excel-Arbeitsmappe (.xlsx)".
+inline const char* FormatTitle(WorkbookFormat format) {
+  return format == WorkbookFormat::Xlsx ? "Excel-Arbeitsmappe (.xlsx)" : "Excel 97 (.xls)";
+}
+
 // The format a name gives, in any letter case; nothing for another name.
 inline std::optional<WorkbookFormat> FormatNamed(std::string_view name) {
   const std::string lower = platform::AsciiLowerCase(name);

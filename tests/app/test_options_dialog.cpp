@@ -623,6 +623,13 @@ class OptionsDialogTest : public QObject {
     });
     QVERIFY(SavedSettings(under_test)
                 .ends_with("\nDateiformat=xlsx\nNachkommastellen=0\nDiagramm=0\n"));
+    // The header written at start named the format of then; the next one
+    // names the format chosen.
+    QCOMPARE(under_test.Log().value(0),
+             QString("ZARN_Tabwerk \u2013 Logger-Export (CSV) nach Excel 97 (.xls)"));
+    QTest::mouseClick(under_test.Button("btnLoad"), Qt::LeftButton);
+    QCOMPARE(under_test.Log().value(0),
+             QString("ZARN_Tabwerk \u2013 Logger-Export (CSV) nach Excel-Arbeitsmappe (.xlsx)"));
   }
 
   void aFormatSwitchedDuringARunCountsFromTheNextRun() {

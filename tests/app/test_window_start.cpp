@@ -96,6 +96,33 @@ class WindowStartTest : public QObject {
     QVERIFY(under_test.window().windowHandle()->isVisible());
   }
 
+  // The header's first line names the workbook format of the settings as
+  // they stand when it is written.
+  void theHeaderNamesTheFormatOfTheSettings_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("no settings file")
+        << ""
+        << "ZARN_Tabwerk \u2013 Logger-Export (CSV) nach Excel 97 (.xls)";
+    QTest::newRow("xls") << "[Allgemein]\nDateiformat=xls\n"
+                         << "ZARN_Tabwerk \u2013 Logger-Export (CSV) nach Excel 97 (.xls)";
+    QTest::newRow("xlsx") << "[Allgemein]\nDateiformat=xlsx\n"
+                          << "ZARN_Tabwerk \u2013 Logger-Export (CSV) nach "
+                             "Excel-Arbeitsmappe (.xlsx)";
+  }
+  void theHeaderNamesTheFormatOfTheSettings() {
+    QFETCH(QString, settings);
+    QFETCH(QString, header);
+    WindowUnderTest under_test({"messung.csv"});
+    if (!settings.isEmpty()) {
+      under_test.target_dir.Write("ZARN_Tabwerk.ini", settings.toStdString());
+    }
+
+    under_test.window().show();
+
+    QCOMPARE(under_test.Log().value(0), header);
+  }
+
   void aFileChosenAtStartIsTheOneConverted() {
     WindowUnderTest under_test;
     const std::string chosen = work_->File("messung.csv");
