@@ -27,6 +27,7 @@ constexpr std::uint32_t kCommitGrowthDivisor = 4;
 CellGrid::CellGrid(SheetLimits limits)
     : limits_(limits), blank_column_(column_memory::Reserve(ColumnBytes(), false)) {
   columns_.assign(limits.columns, blank_column_);
+  written_ids_.assign(limits.columns, 0);
 }
 
 CellGrid::~CellGrid() {
@@ -48,6 +49,7 @@ CellGrid& CellGrid::operator=(CellGrid&& other) noexcept {
     next_id_ = std::exchange(other.next_id_, 0);
     committed_rows_ = std::exchange(other.committed_rows_, 0);
     columns_ = std::exchange(other.columns_, {});  // the other grid can only go now
+    written_ids_ = std::exchange(other.written_ids_, {});
     used_columns_ = std::exchange(other.used_columns_, 0);
     written_columns_ = std::exchange(other.written_columns_, {});
     texts_ = std::move(other.texts_);
@@ -79,6 +81,7 @@ void CellGrid::ReleaseColumns() {
   for (const std::uint32_t column : written_columns_) {
     column_memory::Release(columns_[column], ColumnBytes());
     columns_[column] = blank_column_;
+    written_ids_[column] = 0;
   }
   written_columns_.clear();
   used_columns_ = 0;

@@ -16,7 +16,11 @@
 // system fills that stretch with zeros on first touch (a zero cell is
 // blank), so only the pages written take memory, and no column is ever
 // grown or copied. Until then the column's entry points at one read-only
-// stretch of zeros, the blank column, so that a read needs no test.
+// stretch of zeros, the blank column. A read of an id at or past the
+// highest one ever written in its column is answered without touching the
+// column: a page first read maps the system's zero page and its first write
+// then faults again to copy it, which for a reading checked before it is
+// stored would double the page faults of filling a column.
 
 #include <algorithm>
 #include <cstdint>
@@ -91,7 +95,8 @@ class CellGrid {
   SheetLimits limits() const { return limits_; }
 
   // Returns the cell, or nullptr below the stored rows (RowExtent). A cell
-  // never written is blank.
+  // never written is blank; the one returned for it may be no cell of the
+  // column.
   const Cell* Find(std::uint32_t row, std::uint32_t column) const;
 
   // Returns the cell for writing, creating it (and its row) when needed.
@@ -167,6 +172,8 @@ class CellGrid {
   // One entry per column of the sheet: its limits_.rows cells by id, or
   // blank_column_ while nothing was written in it.
   std::vector<Cell*> columns_;
+  // One entry per column of the sheet: 1 + the highest id written in it.
+  std::vector<RowId> written_ids_;
   Cell* blank_column_ = nullptr;                // limits_.rows zero cells, read-only
   std::size_t used_columns_ = 0;                // 1 + the highest column ever written
   std::vector<std::uint32_t> written_columns_;  // the columns reserved, ascending
@@ -194,16 +201,20 @@ inline Cell& CellGrid::Touch(std::uint32_t row, std::uint32_t column) {
   Cell* cells = columns_[column];
   if (cells == blank_column_) [[unlikely]]
     cells = ReserveColumn(column);
-  return cells[IdOf(row)];
+  const RowId id = IdOf(row);
+  RowId& written = written_ids_[column];
+  written = std::max(written, id + 1);
+  return cells[id];
 }
 
 inline const Cell* CellGrid::Find(std::uint32_t row, std::uint32_t column) const {
   if (row >= RowExtent()) return nullptr;
-  const Cell* cells = columns_[column];
+  const RowId id = IdOf(row);
   // Never null (a column not written is the blank one): said, so that a
   // caller's own test for null folds into the row test above.
-  if (cells == nullptr) __builtin_unreachable();
-  return cells + IdOf(row);
+  if (blank_column_ == nullptr) __builtin_unreachable();
+  if (id >= written_ids_[column]) return blank_column_;
+  return columns_[column] + id;
 }
 
 inline std::span<const Cell> RowReader::Row(std::uint32_t row) {
