@@ -532,7 +532,7 @@ void ConversionEngine::NoteReplacedReading(const DataFields& f) {
   ++replaced_.back().count;
 }
 
-bool ConversionEngine::PlaceTimestamp(double t) {
+inline bool ConversionEngine::PlaceTimestamp(double t) {
   // `at_row` is what cell (FRow, 2) holds, once read; no cell changes during
   // the search, so a cell read once need not be read again.
   AxisCell at_row{};

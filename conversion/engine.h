@@ -82,7 +82,7 @@ class ConversionEngine : private ConversionState {
   void ProcessDataLine(std::string_view line);
   // Puts t on the time axis and FRow on its row; true when the axis had it
   // already.
-  bool PlaceTimestamp(double t);
+  [[gnu::always_inline]] bool PlaceTimestamp(double t);
   void InsertSheetRow(std::int32_t row);
   // Adds the chart sheet of the run's series to the run's workbook.
   void AddChart(spreadsheet::Workbook& book);

@@ -97,11 +97,11 @@ class CellGrid {
   // Returns the cell, or nullptr below the stored rows (RowExtent). A cell
   // never written is blank; the one returned for it may be no cell of the
   // column.
-  const Cell* Find(std::uint32_t row, std::uint32_t column) const;
+  [[gnu::always_inline]] const Cell* Find(std::uint32_t row, std::uint32_t column) const;
 
   // Returns the cell for writing, creating it (and its row) when needed.
   // The caller has checked the address against the sheet's limits.
-  Cell& Touch(std::uint32_t row, std::uint32_t column);
+  [[gnu::always_inline]] Cell& Touch(std::uint32_t row, std::uint32_t column);
 
   // Inserts an empty row at `row`; that row and every row below move down
   // by one. Raises SheetFullError when the sheet's last row holds anything, because
