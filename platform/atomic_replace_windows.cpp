@@ -33,10 +33,28 @@ bool HeldOpen(DWORD error, const std::wstring& target) {
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// True while another program holds `target` open without sharing its
+// removal, as a spreadsheet holds an open workbook: opening it for removal
+// fails with a sharing violation.
+bool RemovalRefused(const std::wstring& target) {
+  const HANDLE handle =
+      CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 // Puts `replacement` in the place of `target`; returns the Windows error
 // code or 0.
 DWORD Replace(const std::wstring& target, const std::wstring& replacement) {
   if (Exists(target)) {
+    // Asked before ReplaceFileW, which may leave a backup of the target
+    // under a name of its own behind when it cannot move the target away
+    // (Wine's does).
+    if (RemovalRefused(target)) return ERROR_SHARING_VIOLATION;
     // Keeps the old file's attributes, and its identity for the programs
     // that follow it.
     if (ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
