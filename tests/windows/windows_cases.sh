@@ -220,9 +220,11 @@ if hold "$held" "$(windows_path "$work/offen")\\.beispiel.xls.*" 100; then
 fi
 expect_listing "kurz geöffnet" "$work/offen" "beispiel.xls "
 
-# A target folder that does not exist: not saved, nothing made.
+# A target folder that does not exist: not saved, nothing made. The reason
+# is the C runtime's text, in English whatever the user's language.
 run_exe -o "$(windows_path "$work/fehlt")" "$(windows_path "$project/examples/beispiel.csv")"
-[ "$status" -eq 1 ] || fail "fehlendes Ziel: Exit-Status $status statt 1"
+expect_not_saved "fehlendes Ziel" "$(windows_path "$work/fehlt")\\beispiel.xls" \
+  "No such file or directory"
 [ ! -e "$work/fehlt" ] || fail "fehlendes Ziel: der Ordner wurde angelegt"
 
 if [ "$failures" -ne 0 ]; then
