@@ -23,14 +23,17 @@ bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // True when `error` of replacing `target` means that another program has
 // it open: a sharing violation, or a file (no folder) that may not be
 // removed although its folder takes new files.
 bool HeldOpen(DWORD error, const std::wstring& target) {
   if (windows::ErrorNumberOf(error) == kErrorHeldOpen) return true;
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  return error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return error == ERROR_ACCESS_DENIED && Exists(target) && !IsFolder(target);
 }
 
 // True while another program holds `target` open without sharing its
@@ -132,6 +135,9 @@ int AtomicReplacement::Commit() {
   fd_.reset(-1);
   const std::wstring target = windows::Wide(path_);
   const std::wstring replacement = windows::Wide(temporary_);
+  // A folder of the target's name stays, as a rename on POSIX systems
+  // leaves it; Wine's ReplaceFileW would move it aside.
+  if (IsFolder(target)) return EISDIR;
   DWORD error = 0;
   for (int attempt = 0; attempt < kHeldOpenAttempts; ++attempt) {
     if (attempt > 0) Sleep(kHeldOpenPauseMilliseconds);

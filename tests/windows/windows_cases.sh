@@ -4,10 +4,11 @@
 # trailing "\"), a relative path, UNC and long ("\\?\") paths, file names
 # outside Windows-1252 as input and target, an export that is its own
 # target under another path, device names as input, a read-only target, a
-# target another program holds open (held to the end, or only for a moment)
-# and a target folder that does not exist. A workbook written under Wine
-# must be the Linux build's byte for byte; log and standard error read as
-# the Linux build's tests (tests/cli) expect them, with CR LF read as LF.
+# target another program holds open (held to the end, or only for a
+# moment), a folder in the target's place and a target folder that does not
+# exist. A workbook written under Wine must be the Linux build's byte for
+# byte; log and standard error read as the Linux build's tests (tests/cli)
+# expect them, with CR LF read as LF.
 #
 # The UNC paths lead to the share \\localhost\tabwerk, which Wine takes
 # from the link dosdevices/unc/localhost/tabwerk of its prefix: made here
@@ -219,6 +220,15 @@ if hold "$held" "$(windows_path "$work/offen")\\.beispiel.xls.*" 100; then
   expect_same_workbook "kurz geöffnet" "$held" "$project/examples/beispiel.csv"
 fi
 expect_listing "kurz geöffnet" "$work/offen" "beispiel.xls "
+
+# A folder in the target's place stays with what it holds, and nothing is
+# left beside it.
+mkdir -p "$work/ordner/beispiel.xls"
+touch "$work/ordner/beispiel.xls/darin"
+run_exe -o "$(windows_path "$work/ordner")" "$(windows_path "$project/examples/beispiel.csv")"
+expect_not_saved "Ordner als Ziel" "$(windows_path "$work/ordner")\\beispiel.xls" "Is a directory"
+expect_listing "Ordner als Ziel" "$work/ordner" "beispiel.xls "
+expect_listing "Ordner als Ziel" "$work/ordner/beispiel.xls" "darin "
 
 # A target folder that does not exist: not saved, nothing made. The reason
 # is the C runtime's text, in English whatever the user's language.
