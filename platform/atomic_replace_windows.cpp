@@ -65,8 +65,10 @@ DWORD Replace(const std::wstring& target, const std::wstring& replacement) {
       return 0;
     }
     const DWORD error = GetLastError();
-    // Gone in the meantime: moved into its place as a new file.
-    if (error != ERROR_FILE_NOT_FOUND) return error;
+    // A target gone in the meantime, or removed by ReplaceFileW itself
+    // when it could not rename the replacement (ERROR_UNABLE_TO_MOVE_
+    // REPLACEMENT): the replacement is moved into its place as a new file.
+    if (Exists(target)) return error;
   }
   if (MoveFileExW(replacement.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
