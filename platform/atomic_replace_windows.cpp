@@ -23,20 +23,41 @@ bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // True when `error` of replacing `target` means that another program has
 // it open: a sharing violation, or a file (no folder) that may not be
 // removed although its folder takes new files.
 bool HeldOpen(DWORD error, const std::wstring& target) {
   if (windows::ErrorNumberOf(error) == kErrorHeldOpen) return true;
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  return error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return error == ERROR_ACCESS_DENIED && Exists(target) && !IsFolder(target);
+}
+
+// True while another program holds `target` open without sharing its
+// removal, as a spreadsheet holds an open workbook: opening it for removal
+// fails with a sharing violation.
+bool RemovalRefused(const std::wstring& target) {
+  const HANDLE handle =
+      CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 // Puts `replacement` in the place of `target`; returns the Windows error
 // code or 0.
 DWORD Replace(const std::wstring& target, const std::wstring& replacement) {
   if (Exists(target)) {
+    // Asked before ReplaceFileW, which may leave a backup of the target
+    // under a name of its own behind when it cannot move the target away
+    // (Wine's does).
+    if (RemovalRefused(target)) return ERROR_SHARING_VIOLATION;
     // Keeps the old file's attributes, and its identity for the programs
     // that follow it.
     if (ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -44,8 +65,10 @@ DWORD Replace(const std::wstring& target, const std::wstring& replacement) {
       return 0;
     }
     const DWORD error = GetLastError();
-    // Gone in the meantime: moved into its place as a new file.
-    if (error != ERROR_FILE_NOT_FOUND) return error;
+    // A target gone in the meantime, or removed by ReplaceFileW itself
+    // when it could not rename the replacement (ERROR_UNABLE_TO_MOVE_
+    // REPLACEMENT): the replacement is moved into its place as a new file.
+    if (Exists(target)) return error;
   }
   if (MoveFileExW(replacement.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -114,6 +137,9 @@ int AtomicReplacement::Commit() {
   fd_.reset(-1);
   const std::wstring target = windows::Wide(path_);
   const std::wstring replacement = windows::Wide(temporary_);
+  // A folder of the target's name stays, as a rename on POSIX systems
+  // leaves it; Wine's ReplaceFileW would move it aside.
+  if (IsFolder(target)) return EISDIR;
   DWORD error = 0;
   for (int attempt = 0; attempt < kHeldOpenAttempts; ++attempt) {
     if (attempt > 0) Sleep(kHeldOpenPauseMilliseconds);

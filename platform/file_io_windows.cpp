@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "platform/file_io.h"
 #include "platform/windows_support.h"
@@ -23,6 +25,22 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
 DWORD TransferSize(std::size_t size) { return static_cast<DWORD>(std::min(size, kMaxTransfer)); }
 
+// True for a name that the system takes as a device, "\\.\NAME": NUL, CON,
+// COM1 and the like, in any folder and, where the system says so, with an
+// extension. Such a name is a device whether or not the device can be
+// opened (CON without a console, COM9 without a port).
+bool NamesDevice(const std::wstring& name) {
+  constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+  std::wstring full(MAX_PATH, L'\0');
+  const DWORD length =
+      GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  // A device's full path is short.
+  if (length == 0 || length >= full.size()) return false;
+  full.resize(length);
+  return full.starts_with(kDevicePrefix) &&
+         full.find_first_of(L"\\/", kDevicePrefix.size()) == std::wstring::npos;
+}
+
 }  // namespace
 
 OpenedFile OpenRegularFileForReading(const std::string& path) {
@@ -35,10 +53,11 @@ OpenedFile OpenRegularFileForReading(const std::string& path) {
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     opened.error = windows::LastErrorNumber();
-    // A folder cannot be opened as a file.
+    // A folder cannot be opened as a file, nor can every device.
     const DWORD attributes = GetFileAttributesW(name.c_str());
-    opened.not_regular = attributes != INVALID_FILE_ATTRIBUTES &&
-                         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+    opened.not_regular = (attributes != INVALID_FILE_ATTRIBUTES &&
+                          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) ||
+                         NamesDevice(name);
     return opened;
   }
   BY_HANDLE_FILE_INFORMATION about{};

@@ -55,4 +55,4 @@ for lang in de_DE.UTF-8 en_US.UTF-8; do
 done
 
 echo "Windows: Pfade, Dateinamen und Speicherfehler unter Wine ..."
-tests/windows/windows_cases.sh "$wine" "$exe" "$linux_convert"
+tests/windows/windows_cases.sh "$wine" "$exe" "$linux_convert" "$PWD/build-windows/bin/hold_file.exe"

@@ -1,5 +1,7 @@
-// Path pieces: the last component, its extension, the .xls name derived
-// from an input name, and joining a target directory with a file name.
+// Path pieces in the POSIX meaning, where only "/" ends a component: the
+// last component, its extension, the .xls name derived from an input name,
+// and joining a target directory with a file name. The Windows meaning has
+// its own file (test_path_windows.cpp).
 
 #include "platform/path.h"
 
