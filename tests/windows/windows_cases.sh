@@ -3,10 +3,10 @@
 # with "\" and a drive letter (the target folder with and without a
 # trailing "\"), a relative path, UNC and long ("\\?\") paths, file names
 # outside Windows-1252 as input and target, an export that is its own
-# target under another path, device names as input, a read-only target, a
-# target another program holds open (held to the end, or only for a
-# moment), a folder in the target's place and a target folder that does not
-# exist. A workbook written under Wine must be the Linux build's byte for
+# target under another path or in other letter case, device names as
+# input, a read-only target, a target another program holds open (held to
+# the end, or only for a moment), a folder in the target's place and a
+# target folder that does not exist. A workbook written under Wine must be the Linux build's byte for
 # byte; log and standard error read as the Linux build's tests (tests/cli)
 # expect them, with CR LF read as LF.
 #
@@ -187,6 +187,17 @@ for folder in "$(windows_path "$work/selbst")" "z:${work}/selbst" "$(unc_path "$
 done
 cmp -s "$own" "$project/examples/beispiel.csv" || fail "Datenquelle selbst: sie hat sich geändert"
 expect_listing "Datenquelle selbst" "$work/selbst" "Ω_m.xls "
+
+# Windows names files without regard to letter case: the target m.xls of
+# an export m.XLS is the export itself (on Linux another file beside it).
+mkdir "$work/gross"
+cp "$project/examples/beispiel.csv" "$work/gross/m.XLS"
+run_exe -o "$(windows_path "$work/gross")" "$(windows_path "$work/gross/m.XLS")"
+expect_not_saved "Datenquelle in anderer Schreibung" "$(windows_path "$work/gross")\\m.xls" \
+  "sie ist die Datenquelle selbst"
+cmp -s "$work/gross/m.XLS" "$project/examples/beispiel.csv" ||
+  fail "Datenquelle in anderer Schreibung: sie hat sich geändert"
+expect_listing "Datenquelle in anderer Schreibung" "$work/gross" "m.XLS "
 
 # Device names are no regular files: refused at once, nothing read.
 mkdir "$work/geraete"
