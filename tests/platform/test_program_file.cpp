@@ -70,7 +70,9 @@ TEST(FileExists, TrueOnlyForAnExistingEntryThatIsNoDirectory) {
   std::filesystem::create_directory(dir.File("daten.2024"));
 
   EXPECT_TRUE(FileExists(file));
-#ifndef _WIN32
+#ifdef _WIN32
+  EXPECT_TRUE(FileExists("NUL")) << "a device is a file, not a directory";
+#else
   EXPECT_TRUE(FileExists("/dev/null")) << "a device is a file, not a directory";
 #endif
   EXPECT_FALSE(FileExists(dir.File("daten.2024")));
