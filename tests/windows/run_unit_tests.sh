@@ -4,7 +4,9 @@
 # turns into the program's user locale) runs once, as one process, all of
 # them at the same time. Each is judged by its own XML report
 # (--gtest_output), not by its exit status: Wine may fail a program that
-# passed at its exit. Nothing is run twice.
+# passed at its exit. Nothing is run twice. A program that hangs is ended
+# after five minutes, far beyond the seconds each takes, and leaves no
+# report.
 #
 # Runs in the prefix and with the server of tests/windows/test_under_wine.sh.
 # Usage: tests/windows/run_unit_tests.sh WINE BUILD_DIR
@@ -22,8 +24,8 @@ while read -r program lang; do
   names+=("$name")
   # The report goes where the program starts, so that its path is a
   # relative one Windows takes as it is.
-  (cd "$reports" && LANG=$lang LC_ALL= exec "$wine" "$program" --gtest_output="xml:$name.xml" \
-    </dev/null >"$name.log" 2>&1) &
+  (cd "$reports" && LANG=$lang LC_ALL= exec timeout --kill-after=10s 300s \
+    "$wine" "$program" --gtest_output="xml:$name.xml" </dev/null >"$name.log" 2>&1) &
   pids+=($!)
 done <"$build_dir/unit_tests.txt"
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +19,11 @@
 #include <string_view>
 
 #include "spreadsheet/cells/error.h"
+#ifdef _WIN32
+#include "platform/file_io.h"
+#include "platform/system_messages.h"
+#include "platform/windows_support.h"
+#endif
 #include "spreadsheet/save/save_error.h"
 #include "tests/support/expect_throw_message.h"
 #include "tests/support/full_disk.h"
@@ -229,6 +237,27 @@ TEST(AtomicSave, ARefusedPlaceRaisesTheSaveErrorAndLeavesNothing) {
   EXPECT_EQ(ReadFileBytes(file), kOldContent);
   EXPECT_EQ(ReadFileBytes(folder + "/inhalt"), kOldContent);
 }
+
+#ifdef _WIN32
+// A workbook another program holds open without sharing its removal, as
+// the spreadsheet holds an open workbook: refused with the program's own
+// reason once the new file is complete, the old file as it was and no
+// temporary left.
+TEST(AtomicSave, ATargetHeldOpenByAnotherProgramIsRefused) {
+  TempDir dir;
+  const std::string target = dir.Write("messung.xlsx", kOldContent);
+  const HANDLE held =
+      CreateFileW(platform::windows::Wide(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW_MESSAGE(SaveFileAtomically(target, [](FileWriter& file) { Write(file, "neu"); }),
+                       SaveError,
+                       SaveErrorText(target, platform::SystemMessage(platform::kErrorHeldOpen)));
+  CloseHandle(held);
+  EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
+  EXPECT_EQ(ReadFileBytes(target), kOldContent);
+}
+#endif
 
 }  // namespace
 }  // namespace spreadsheet::save
