@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 
 #include "platform/ini_profile.h"
@@ -22,6 +23,9 @@ constexpr const char* kChartKey = "Diagramm";
 constexpr const char* kOn = "1";
 constexpr const char* kOff = "0";
 constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
+constexpr const char* kOutsideCodePage =
+    "nach %s kann nicht geschrieben werden: \"%v\" enthält Zeichen, die die ANSI-Codepage von "
+    "Windows nicht kennt";
 
 // The program file's path with the extension ".ini".
 std::string SettingsFile(const std::string& program_file) {
@@ -35,11 +39,16 @@ std::string ReadText(const std::string& file, const char* key, const std::string
   return std::string(buffer.data(), length);
 }
 
-// Raises the error that stops the close when the write is refused.
+// Raises the error that stops the close when the write is refused. On
+// Windows the settings file is ANSI text, which cannot hold every folder's
+// name (platform/ini_profile.h).
 void WriteText(const std::string& file, const char* key, const std::string& value) {
   if (platform::WritePrivateProfileStringA(kSection, key, value, file)) return;
-  std::string message = kCannotWrite;
+  std::string message = errno == EILSEQ ? kOutsideCodePage : kCannotWrite;
   message.replace(message.find("%s"), 2, file);
+  if (const std::size_t at = message.find("%v"); at != std::string::npos) {
+    message.replace(at, 2, value);
+  }
   throw std::runtime_error(message);
 }
 

@@ -36,7 +36,10 @@ struct Settings {
   // stay as they are; the run options after the two directories are always
   // written. The first write the system refuses ends it with
   // std::runtime_error "nach <file> kann nicht geschrieben werden", and the
-  // later settings are not written.
+  // later settings are not written. On Windows a value that the file's ANSI
+  // code page cannot hold (a folder's name) is refused with "nach <file>
+  // kann nicht geschrieben werden: "<value>" enthält Zeichen, die die
+  // ANSI-Codepage von Windows nicht kennt".
   void Save(const std::string& program_file) const;
 };
 

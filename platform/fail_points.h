@@ -10,9 +10,14 @@
 // the fault's action and then the site's reaction, which makes the
 // operation fail the way it would fail for real. Each pass names what it
 // is about to do, so that a test can tell the passes apart.
+//
+// kFileWrite stands in for a full disk where the system has no file size
+// limit to make one (Windows): the struck write fails with the fault's
+// error number and writes nothing.
 
 #ifdef TABWERK_FAIL_POINTS
 
+#include <cerrno>
 #include <functional>
 
 namespace platform::fail_points {
@@ -21,6 +26,7 @@ enum class Site {
   kCellOperation,  // each cell operation of the spreadsheet's object model
   kFileCreation,   // creating the new file of an atomic replace
   kInputReopen,    // just before the conversion opens its input again
+  kFileWrite,      // each write of the program's own files (platform/file_io.h)
 };
 
 // The message of a fault that raises an exception.
@@ -42,7 +48,7 @@ struct State {
   Fault fault;
   int passes = 0;
 };
-inline constexpr int kSites = 3;
+inline constexpr int kSites = 4;
 inline State states[kSites];
 inline State& At(Site site) { return states[static_cast<int>(site)]; }
 }  // namespace detail
@@ -57,6 +63,13 @@ inline void DisarmAll() {
 inline int Passes(Site site) { return detail::At(site).passes; }
 // The error number the fault armed at `site` reports.
 inline int ErrorNumber(Site site) { return detail::At(site).fault.error_number; }
+
+// The reaction of a system call struck at `site`: errno set to the fault's
+// error number, and -1 returned.
+inline int FailedCall(Site site) {
+  errno = ErrorNumber(site);
+  return -1;
+}
 
 // Counts a pass of `site`; true when the armed fault strikes at it, after
 // running the fault's action.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/fail_points.h"
 #include "platform/file_io.h"
 
 namespace platform {
@@ -41,10 +42,14 @@ OpenedFile OpenRegularFileForReading(const std::string& path) {
 std::int64_t ReadFromFile(int fd, void* into, std::size_t size) { return ::read(fd, into, size); }
 
 std::int64_t WriteToFile(int fd, const void* data, std::size_t size) {
+  TABWERK_FAIL_POINT(kFileWrite, "write",
+                     return fail_points::FailedCall(fail_points::Site::kFileWrite));
   return ::write(fd, data, size);
 }
 
 std::int64_t WriteToFileAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+  TABWERK_FAIL_POINT(kFileWrite, "write at",
+                     return fail_points::FailedCall(fail_points::Site::kFileWrite));
   return ::pwrite(fd, data, size, static_cast<off_t>(offset));
 }
 

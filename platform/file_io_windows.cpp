@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fail_points.h"
 #include "platform/file_io.h"
 #include "platform/windows_support.h"
 
@@ -92,6 +93,8 @@ std::int64_t ReadFromFile(int fd, void* into, std::size_t size) {
 }
 
 std::int64_t WriteToFile(int fd, const void* data, std::size_t size) {
+  TABWERK_FAIL_POINT(kFileWrite, "write",
+                     return fail_points::FailedCall(fail_points::Site::kFileWrite));
   DWORD count = 0;
   if (!WriteFile(HandleOf(fd), data, TransferSize(size), &count, nullptr)) {
     windows::LastErrorNumber();
@@ -101,6 +104,8 @@ std::int64_t WriteToFile(int fd, const void* data, std::size_t size) {
 }
 
 std::int64_t WriteToFileAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+  TABWERK_FAIL_POINT(kFileWrite, "write at",
+                     return fail_points::FailedCall(fail_points::Site::kFileWrite));
   // A write at an offset moves a synchronous handle's position: it is put
   // back afterwards.
   const std::int64_t position = FileOffset(fd);

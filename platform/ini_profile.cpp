@@ -15,23 +15,12 @@
 #include "platform/ascii.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_descriptor.h"
+#include "platform/ini_profile_arguments.h"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kBlanks = " \t\r\v\f";
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(kBlanks);
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
 
 std::string_view Unquote(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -58,7 +47,7 @@ IniLine ClassifyLine(std::string_view contents, std::size_t start, std::size_t t
   line.text_end = text_end;
   line.end = end;
   const std::string_view text = contents.substr(start, text_end - start);
-  const std::string_view trimmed = Trim(text);
+  const std::string_view trimmed = TrimProfileBlanks(text);
   if (trimmed.empty()) {
     line.kind = LineKind::kBlank;
   } else if (trimmed.front() == ';') {
@@ -66,10 +55,10 @@ IniLine ClassifyLine(std::string_view contents, std::size_t start, std::size_t t
   } else if (const std::size_t bracket = trimmed.find(']');
              trimmed.front() == '[' && bracket != std::string_view::npos) {
     line.kind = LineKind::kSection;
-    line.name = Trim(trimmed.substr(1, bracket - 1));
+    line.name = TrimProfileBlanks(trimmed.substr(1, bracket - 1));
   } else if (const std::size_t equals = text.find('='); equals != std::string_view::npos) {
     line.kind = LineKind::kValue;
-    line.name = Trim(text.substr(0, equals));
+    line.name = TrimProfileBlanks(text.substr(0, equals));
     line.value_start = start + equals + 1;
   }
   return line;
@@ -176,18 +165,6 @@ std::string WithValue(std::string_view contents, std::string_view section, std::
   return result;
 }
 
-// True when the line written for the key would read back as that key with
-// that value in that section.
-bool RoundTrips(std::string_view section, std::string_view key, std::string_view value) {
-  const auto breaks_line = [](std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-  };
-  if (breaks_line(section) || breaks_line(key) || breaks_line(value)) return false;
-  if (section.find(']') != std::string_view::npos) return false;
-  if (key.find('=') != std::string_view::npos) return false;
-  return key.empty() || (key.front() != ';' && key.front() != '[');
-}
-
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -212,7 +189,7 @@ std::string FileToReplace(std::string_view file_name) {
 
 int WriteValue(std::string_view section, std::string_view key, std::string_view value,
                std::string_view file_name) {
-  if (!RoundTrips(section, key, value)) return EINVAL;
+  if (!ProfileLineReadsBack(section, key, value)) return EINVAL;
   const std::string path = FileToReplace(file_name);
   std::string contents;
   struct stat status {};
@@ -234,15 +211,15 @@ int WriteValue(std::string_view section, std::string_view key, std::string_view 
 std::size_t GetPrivateProfileStringA(std::string_view section, std::string_view key,
                                      std::string_view default_value, std::span<char> buffer,
                                      std::string_view file_name) {
-  std::string_view result = TrimRight(default_value);
+  std::string_view result = TrimTrailingProfileBlanks(default_value);
   std::string contents;
   struct stat status {};
   if (ReadRegularFile(std::string(file_name), contents, status) == 0) {
     const std::vector<IniLine> lines = SplitLines(contents);
-    const Place place = FindKey(lines, Trim(section), Trim(key));
+    const Place place = FindKey(lines, TrimProfileBlanks(section), TrimProfileBlanks(key));
     if (place.key) {
       const IniLine& line = lines[*place.key];
-      result = Unquote(Trim(
+      result = Unquote(TrimProfileBlanks(
           std::string_view(contents).substr(line.value_start, line.text_end - line.value_start)));
     }
   }
@@ -255,7 +232,8 @@ std::size_t GetPrivateProfileStringA(std::string_view section, std::string_view 
 
 bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                 std::string_view value, std::string_view file_name) {
-  const int error = WriteValue(Trim(section), Trim(key), value, file_name);
+  const int error =
+      WriteValue(TrimProfileBlanks(section), TrimProfileBlanks(key), value, file_name);
   if (error != 0) errno = error;
   return error == 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The INI profile functions behind the settings file: one value read from a
 // section, one value written into it, with the rules of the Windows functions
-// the program stands in for. A write replaces the whole file atomically.
+// the program stands in for. The stand-in's write replaces the whole file
+// atomically.
 //
 // The file's rules, for reading and writing alike:
 // - Bytes are the system's own (UTF-8 here) and are never converted; a
@@ -21,6 +22,19 @@
 // - Section and key names match without regard to the case of A to Z.
 // - Where a section or a key appears more than once, the first one counts;
 //   the later ones are never read nor written, and stay as they are.
+//
+// On Windows these are the system's own functions in their W forms
+// (ini_profile_windows.cpp; the stand-in, ini_profile.cpp, is not built
+// there), and the rules are the system's, which differ in this:
+// - The file's text is in the ANSI code page, as the A forms keep it; names,
+//   values and the file's name are UTF-8 here and converted. A name or
+//   value that the code page cannot hold is refused (EILSEQ), never written
+//   as the system's best fit.
+// - A UTF-8 byte order mark is no mark: on line 1 it spoils the first
+//   section line.
+// - The system lays out what it writes in its own way (CR LF line ends)
+//   and writes the file itself, not by the atomic replacement below.
+// - A relative file name is looked for in the Windows folder.
 
 #include <cstddef>
 #include <span>
@@ -38,7 +52,9 @@ inline constexpr std::size_t kProfileStringBufferSize = 2048;
 // the file cannot be read or the section or the key is missing,
 // `default_value` without its trailing blanks is returned instead. What does
 // not fit is cut: at most buffer.size() - 1 characters come back, so a
-// buffer of kProfileStringBufferSize bytes takes the first 2047. An empty
+// buffer of kProfileStringBufferSize bytes takes the first 2047 (on
+// Windows characters of the code page, whose UTF-8 is cut again at a whole
+// character where it takes more bytes than the buffer holds). An empty
 // buffer receives nothing and 0 is returned. Blanks around `section` and
 // `key` do not count.
 std::size_t GetPrivateProfileStringA(std::string_view section, std::string_view key,
@@ -74,7 +90,9 @@ std::size_t GetPrivateProfileStringA(std::string_view section, std::string_view 
 // directory (EISDIR) or something else that is no regular file (EINVAL),
 // when its folder cannot take a new file, and when a name or the value holds
 // a line break, `key` a "=" or a leading ";" or "[", or `section` a "]"
-// (EINVAL): such a line would not read back as what was written.
+// (EINVAL): such a line would not read back as what was written. On Windows
+// a read-only file gives EACCES, a folder EISDIR and a file another program
+// holds open without sharing it kErrorHeldOpen (platform/file_io.h).
 bool WritePrivateProfileStringA(std::string_view section, std::string_view key,
                                 std::string_view value, std::string_view file_name);
 

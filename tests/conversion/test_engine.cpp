@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/path.h"
 #include "spreadsheet/cells/error.h"
 #include "structure_checks/zip_structure_check.h"
 #include "tests/conversion/recording_host.h"
 #include "tests/support/expect_throw_message.h"
 #include "tests/support/logger_export.h"
+#include "tests/support/path_errors.h"
 #include "tests/support/scoped_lang.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,7 +104,7 @@ TEST_F(EngineTest, UnreadableInputShowsTheBoxAndEndsTheRunAttached) {
 
 // The reason line names the path as the host gave it and the system's
 // reason: opening it, or reading it (the process's memory file reads with
-// an I/O error at its start).
+// an I/O error at its start; Windows has no such file).
 TEST_F(EngineTest, UnreadableInputLogsWhyRightBeforeTheReadErrorLine) {
   const std::string file = in.Write("datei", "Quelle: x.trep\r\n");
   struct Unreadable {
@@ -111,9 +113,14 @@ TEST_F(EngineTest, UnreadableInputLogsWhyRightBeforeTheReadErrorLine) {
   };
   for (const Unreadable& c : {Unreadable{in.path().string(), "sie ist keine gewöhnliche Datei"},
                               Unreadable{"", std::strerror(ENOENT)},
-                              Unreadable{file + "/messung.csv", std::strerror(ENOTDIR)},
+                              Unreadable{platform::JoinWithSeparator(file, "messung.csv"),
+                                         std::strerror(tabwerk::test::kPathThroughAFileError)},
+#ifdef _WIN32
+                              Unreadable{"NUL", "sie ist keine gewöhnliche Datei"}}) {
+#else
                               Unreadable{"/dev/null", "sie ist keine gewöhnliche Datei"},
                               Unreadable{"/proc/self/mem", std::strerror(EIO)}}) {
+#endif
     host.source_file = c.path;
     host.boxes.clear();
     host.log.clear();
@@ -266,6 +273,10 @@ TEST_F(EngineTest, TargetDirectoryChangedDuringTheRunIsTheOneSavedInto) {
   EXPECT_FALSE(Saved());
 }
 
+// The user's locale changes within the process only where it comes from the
+// environment; on Windows it is the system's, and tests/windows/ converts
+// under a German and an English one.
+#ifndef _WIN32
 TEST_F(EngineTest, FallbackNumberFormatLeavesTheHint) {
   Input(kWorkedExample);
   {
@@ -281,6 +292,7 @@ TEST_F(EngineTest, FallbackNumberFormatLeavesTheHint) {
   }
   EXPECT_EQ(host.log, Log(std::begin(kSavedRun), std::end(kSavedRun)));
 }
+#endif
 
 TEST_F(EngineTest, ApplicationThatCannotStartEndsTheRunWithItsError) {
   ConversionEngine failing(host, []() -> std::unique_ptr<spreadsheet::Application> {
@@ -297,9 +309,9 @@ TEST_F(EngineTest, FailedSaveIsReportedInTheLogOnly) {
   host.target_dir = out.File("fehlt");
   Input(kWorkedExample);
   engine.RunConversion();
-  const std::string reason =
-      "Datei \"" + out.File("fehlt") +
-      "/messung.xls\" kann nicht gespeichert werden: " + std::strerror(ENOENT);
+  const std::string reason = "Datei \"" +
+                             platform::JoinWithSeparator(out.File("fehlt"), "messung.xls") +
+                             "\" kann nicht gespeichert werden: " + std::strerror(ENOENT);
   EXPECT_EQ(host.log, (Log{"", "Start ...", reason, "xls-Datei nicht gespeichert.", "fertig."}));
   EXPECT_EQ(host.reason_lines, Log{reason});
   EXPECT_TRUE(host.boxes.empty());
@@ -332,12 +344,17 @@ class OwnTargetTest : public EngineTest, public ::testing::WithParamInterface<Ow
 TEST_P(OwnTargetTest, NeverReplacesTheExport) {
   const OwnTargetCase& c = GetParam();
   const std::string export_path = in.Write(c.export_name, kWorkedExample);
-  std::filesystem::create_symlink(export_path, links.File(c.export_name));
-  std::filesystem::create_directory_symlink(in.path(), links.File("ordner"));
   const std::string second_folder = links.File("ordner");
-  host.source_file = c.source == Way::kSymbolicLink       ? links.File(c.export_name)
-                     : c.source == Way::kSecondFolderPath ? second_folder + "/" + c.export_name
-                                                          : export_path;
+  if (c.source == Way::kSymbolicLink) {
+    std::filesystem::create_symlink(export_path, links.File(c.export_name));
+  }
+  if (c.source == Way::kSecondFolderPath || c.target_dir == Way::kSecondFolderPath) {
+    std::filesystem::create_directory_symlink(in.path(), second_folder);
+  }
+  host.source_file = c.source == Way::kSymbolicLink ? links.File(c.export_name)
+                     : c.source == Way::kSecondFolderPath
+                         ? platform::JoinWithSeparator(second_folder, c.export_name)
+                         : export_path;
   host.target_dir = c.target_dir == Way::kSecondFolderPath ? second_folder : in.path().string();
   host.options.format = c.format;
   engine.RunConversion();
@@ -353,9 +370,9 @@ TEST_P(OwnTargetTest, NeverReplacesTheExport) {
               2);
     EXPECT_TRUE(engine.last_run_saved());
   } else {
-    const std::string target =
-        host.target_dir + "/" +
-        std::filesystem::path(c.export_name).replace_extension(extension).string();
+    const std::string target = platform::JoinWithSeparator(
+        host.target_dir,
+        std::filesystem::path(c.export_name).replace_extension(extension).string());
     const std::string reason =
         "Datei \"" + target + "\" kann nicht gespeichert werden: sie ist die Datenquelle selbst";
     EXPECT_EQ(host.log,
@@ -375,16 +392,33 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnTargetCase{"XlsxExportAsXls", "m.xlsx", WorkbookFormat::Xls, Way::kDirect,
                                     Way::kDirect, "m.xls"},
                       OwnTargetCase{"XlsExportAsXlsx", "n.xls", WorkbookFormat::Xlsx, Way::kDirect,
-                                    Way::kDirect, "n.xlsx"},
-                      OwnTargetCase{"ThroughASymbolicLinkToTheExport", "n.xls", WorkbookFormat::Xls,
+                                    Way::kDirect, "n.xlsx"}),
+    kCaseName);
+
+#ifdef _WIN32
+// Windows's file names match in any letter case.
+INSTANTIATE_TEST_SUITE_P(LetterCase, OwnTargetTest,
+                         ::testing::Values(OwnTargetCase{"UpperCaseExtensionIsTheSameFile",
+                                                         "m.XLSX", WorkbookFormat::Xlsx,
+                                                         Way::kDirect, Way::kDirect, nullptr}),
+                         kCaseName);
+#else
+// Symbolic links, which the Windows build's C++ library cannot make.
+INSTANTIATE_TEST_SUITE_P(
+    Links, OwnTargetTest,
+    ::testing::Values(OwnTargetCase{"ThroughASymbolicLinkToTheExport", "n.xls", WorkbookFormat::Xls,
                                     Way::kSymbolicLink, Way::kDirect, nullptr},
                       OwnTargetCase{"ThroughASecondPathToItsFolder", "m.xlsx", WorkbookFormat::Xlsx,
                                     Way::kSecondFolderPath, Way::kDirect, nullptr},
                       OwnTargetCase{"IntoASecondPathToItsFolder", "m.xlsx", WorkbookFormat::Xlsx,
-                                    Way::kDirect, Way::kSecondFolderPath, nullptr},
-                      OwnTargetCase{"UpperCaseExtensionIsAnotherFile", "m.XLSX",
-                                    WorkbookFormat::Xlsx, Way::kDirect, Way::kDirect, "m.xlsx"}),
+                                    Way::kDirect, Way::kSecondFolderPath, nullptr}),
     kCaseName);
+INSTANTIATE_TEST_SUITE_P(LetterCase, OwnTargetTest,
+                         ::testing::Values(OwnTargetCase{"UpperCaseExtensionIsAnotherFile",
+                                                         "m.XLSX", WorkbookFormat::Xlsx,
+                                                         Way::kDirect, Way::kDirect, "m.xlsx"}),
+                         kCaseName);
+#endif
 
 TEST_F(EngineTest, SeparatorOfThePreviousRunAppliesWhenTheLeadingNumberIsZero) {
   const std::vector<std::string> zero = {"Quelle: x.trep", "Kanal 1:Temperatur",
@@ -779,14 +813,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "de_DE.UTF-8",
                                 255,
                                 {"xlsx-Datei gespeichert.", kChartCut, "fertig."}},
-                      ChartCase{"CutAfterTheDateHint",
-                                WorkbookFormat::Xlsx,
-                                true,
-                                300,
-                                false,
-                                "en_US.UTF-8",
-                                255,
-                                {"xlsx-Datei gespeichert.", kDateHint, kChartCut, "fertig."}},
                       ChartCase{"CutButDiscarded",
                                 WorkbookFormat::Xlsx,
                                 true,
@@ -811,14 +837,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "de_DE.UTF-8",
                                 0,
                                 {"xls-Datei gespeichert.", kChartXlsxOnly, "fertig."}},
-                      ChartCase{"Excel97AfterTheDateHint",
-                                WorkbookFormat::Xls,
-                                true,
-                                256 - 2,
-                                false,
-                                "en_US.UTF-8",
-                                0,
-                                {"xls-Datei gespeichert.", kDateHint, kChartXlsxOnly, "fertig."}},
                       ChartCase{"Excel97Discarded",
                                 WorkbookFormat::Xls,
                                 true,
@@ -829,12 +847,37 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"xls-Datei wegen Fehler nicht gespeichert.", "fertig."}}),
     kCaseName);
 
+// After the date format's hint, in a locale of another language: only where
+// a process can change its locale (see FallbackNumberFormatLeavesTheHint).
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    DateFallback, ChartTest,
+    ::testing::Values(ChartCase{"CutAfterTheDateHint",
+                                WorkbookFormat::Xlsx,
+                                true,
+                                300,
+                                false,
+                                "en_US.UTF-8",
+                                255,
+                                {"xlsx-Datei gespeichert.", kDateHint, kChartCut, "fertig."}},
+                      ChartCase{"Excel97AfterTheDateHint",
+                                WorkbookFormat::Xls,
+                                true,
+                                256 - 2,
+                                false,
+                                "en_US.UTF-8",
+                                0,
+                                {"xls-Datei gespeichert.", kDateHint, kChartXlsxOnly, "fertig."}}),
+    kCaseName);
+#endif
+
 // A save that fails leaves the hints out.
 TEST_F(EngineTest, ChartHintsOnlyInARunThatSaved) {
   host.target_dir = in.Write("kein-verzeichnis", "");  // a file, not a folder
   const auto reason = [this](const char* name) {
-    return "Datei \"" + host.target_dir + "/" + name +
-           "\" kann nicht gespeichert werden: " + std::strerror(ENOTDIR);
+    return "Datei \"" + platform::JoinWithSeparator(host.target_dir, name) +
+           "\" kann nicht gespeichert werden: " +
+           std::strerror(tabwerk::test::kPathThroughAFileError);
   };
   host.options = {.format = WorkbookFormat::Xls, .chart = true};
   Input(ManySeries(3));
@@ -1024,6 +1067,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The hints come after those there are already: the date format's and the
 // chart's.
+#ifndef _WIN32
 TEST_F(EngineTest, HintsForWhatTheRulesDropFollowTheOtherHints) {
   const ScopedLang english("en_US.UTF-8");
   host.options = {.format = WorkbookFormat::Xls, .chart = true};
@@ -1033,6 +1077,7 @@ TEST_F(EngineTest, HintsForWhatTheRulesDropFollowTheOtherHints) {
                            CtrlZHint("5", "1"),
                            ReplacedHint("1 (Kanal 1)", "1", "12.03.2010 10:30:00"), "fertig."}));
 }
+#endif
 
 // A save that fails drops the readings' hint, not those of the file; the
 // next run starts without the last run's hints.

@@ -1,11 +1,13 @@
 #include "conversion/text_input.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
+#include "tests/support/path_errors.h"
 #include "tests/support/temp_dir.h"
+#ifndef _WIN32
+#include "tests/support/child_process.h"
+#endif
 
 namespace conversion {
 namespace {
@@ -231,6 +236,50 @@ TEST(TextInput, ReopeningStartsAgainFromTheStart) {
   EXPECT_EQ(input.ReadLine(), "eins");
 }
 
+std::string ReasonLine(const std::string& path, const std::string& reason) {
+  return "Datei \"" + path + "\" kann nicht gelesen werden: " + reason;
+}
+
+const char* const kNotRegular = "sie ist keine gewöhnliche Datei";
+
+#ifdef _WIN32
+// What opening and reading a path gives: the error's message, or "gelesen"
+// when the first line is read. Windows has no FIFO in the file system that
+// could block the open.
+std::string OpenAndRead(const std::string& path) {
+  TextInput input;
+  try {
+    input.Open(path);
+    input.ReadLine();
+    return "gelesen";
+  } catch (const InputError& error) {
+    return error.what();
+  }
+}
+
+// A folder and the devices are no regular files; a path through a file
+// names no file at all.
+TEST(TextInput, OnlyARegularFileIsRead) {
+  const TempDir dir;
+  const std::string file = dir.Write("datei.csv", "eins\r\n");
+  struct Refused {
+    const char* name;
+    std::string path;
+    std::string reason;
+  };
+  for (const Refused& refused : {
+           Refused{"missing", dir.File("fehlt.csv"), std::strerror(ENOENT)},
+           Refused{"empty path", "", std::strerror(ENOENT)},
+           Refused{"through a file", file + "\\x.csv",
+                   std::strerror(tabwerk::test::kPathThroughAFileError)},
+           Refused{"folder", dir.path().string(), kNotRegular},
+           Refused{"device NUL", "NUL", kNotRegular},
+       }) {
+    EXPECT_EQ(OpenAndRead(refused.path), ReasonLine(refused.path, refused.reason)) << refused.name;
+  }
+  EXPECT_EQ(OpenAndRead(file), "gelesen");
+}
+#else
 // What opening and reading a path gives, in a child process that must end
 // within the time limit: the error's message, or "gelesen" when the first
 // line is read.
@@ -249,12 +298,6 @@ std::string OpenAndRead(const std::string& path) {
   if (!outcome.finished) return "blockiert";
   return outcome.out;
 }
-
-std::string ReasonLine(const std::string& path, const std::string& reason) {
-  return "Datei \"" + path + "\" kann nicht gelesen werden: " + reason;
-}
-
-const char* const kNotRegular = "sie ist keine gewöhnliche Datei";
 
 // The paths a test opens, made in its own folder; a FIFO with a writer and
 // a socket are held open while the test runs.
@@ -320,6 +363,7 @@ TEST_F(InputPaths, OnlyARegularFileIsReadAndNothingElseBlocks) {
 TEST(TextInput, ReadErrorGivesTheSystemsReason) {
   EXPECT_EQ(OpenAndRead("/proc/self/mem"), ReasonLine("/proc/self/mem", std::strerror(EIO)));
 }
+#endif  // _WIN32
 
 TEST(TextInput, RefusedOpenLeavesTheInputClosed) {
   TempDir dir;

@@ -1,20 +1,28 @@
 // The INI profile functions: what a read finds in a settings file, what a
 // write changes in it (and what it leaves byte for byte), and writes that
-// fail without harming the file.
+// fail without harming the file. On Windows the same cases run against the
+// system's own functions (ini_profile_windows.cpp), the file's text in the
+// ANSI code page; where the system differs from the stand-in, the cases say
+// so.
 
 #include "platform/ini_profile.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -23,16 +31,81 @@
 #include <string>
 
 #include "tests/platform/case_name.h"
+#include "tests/support/path_errors.h"
 #include "tests/support/temp_dir.h"
+#ifdef _WIN32
+#include "platform/file_io.h"
+#include "platform/utf8.h"
+#include "platform/windows1252.h"
+#include "platform/windows_support.h"
+#endif
 
 namespace platform {
 namespace {
 
-using tabwerk::test::ReadFileBytes;
 using tabwerk::test::TempDir;
 
 constexpr const char* kIni = "ZARN_Tabwerk.ini";
 constexpr const char* kDefault = "/opt/tabwerk/";
+
+// The cases give a file's text in UTF-8. The file holds it as the system
+// keeps text: the bytes as they are, or on Windows in the ANSI code page,
+// Windows-1252 under the German locale the tests are pinned to.
+#ifdef _WIN32
+std::string FileText(std::string_view utf8) { return Utf16ToWindows1252(Utf8ToUtf16(utf8)); }
+std::string TextOfFile(std::string_view bytes) { return Utf16ToUtf8(Windows1252ToUtf16(bytes)); }
+#else
+std::string FileText(std::string_view utf8) { return std::string(utf8); }
+std::string TextOfFile(std::string_view bytes) { return std::string(bytes); }
+#endif
+
+// Writes the file `name` of `dir` with `text` and returns its path.
+std::string WriteIni(const TempDir& dir, std::string_view text, std::string_view name = kIni) {
+  return dir.Write(name, FileText(text));
+}
+
+// The text of the file at `path`.
+std::string ReadIni(const std::string& path) {
+  return TextOfFile(tabwerk::test::ReadFileBytes(path));
+}
+
+#ifdef _WIN32
+// Every key of every section with its value, in their order, as the
+// system reads the file at `path`.
+std::string Meaning(const std::string& path) {
+  constexpr DWORD kRoom = 1 << 16;
+  const std::wstring file = windows::Wide(path);
+  std::wstring sections(kRoom, L'\0');
+  sections.resize(GetPrivateProfileSectionNamesW(sections.data(), kRoom, file.c_str()));
+  std::string meaning;
+  for (const wchar_t* section = sections.c_str(); *section != L'\0';
+       section += std::wcslen(section) + 1) {
+    std::wstring keys(kRoom, L'\0');
+    keys.resize(GetPrivateProfileStringW(section, nullptr, L"", keys.data(), kRoom, file.c_str()));
+    for (const wchar_t* key = keys.c_str(); *key != L'\0'; key += std::wcslen(key) + 1) {
+      std::wstring value(kRoom, L'\0');
+      value.resize(GetPrivateProfileStringW(section, key, L"", value.data(), kRoom, file.c_str()));
+      meaning += "[" + windows::Narrow(section) + "] " + windows::Narrow(key) + "=" +
+                 windows::Narrow(value) + "\n";
+    }
+  }
+  return meaning;
+}
+#endif
+
+// Checks that the file at `path` holds `expected`, byte for byte. The
+// system's functions on Windows lay a file out in their own way (Wine's
+// write the whole file anew: CR LF, no blank lines, no blanks around "=");
+// there the file must read as `expected` reads: the same keys with the same
+// values in the same order.
+void ExpectFileHolds(const std::string& path, const std::string& expected) {
+#ifdef _WIN32
+  const TempDir elsewhere;
+  EXPECT_EQ(Meaning(path), Meaning(WriteIni(elsewhere, expected)));
+#else
+  EXPECT_EQ(ReadIni(path), expected);
+#endif
+}
 
 // Reads as the settings do, through a buffer of kProfileStringBufferSize
 // bytes, and checks the length and the closing NUL on the way.
@@ -61,7 +134,7 @@ class IniRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniRead, FindsTheValueOrGivesTheDefault) {
   const TempDir dir;
-  const std::string file = dir.Write(kIni, GetParam().contents);
+  const std::string file = WriteIni(dir, GetParam().contents);
   EXPECT_EQ(Read(file, "Allgemein", GetParam().key), GetParam().value);
 }
 
@@ -82,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "DatenZiel", "/z"},
         ReadCase{"text after the section's bracket", "[Allgemein] ; Pfade\nDatenZiel=/z\n",
                  "DatenZiel", "/z"},
-        // Only A to Z have a case; other letters must match exactly.
+        // Only A to Z have a case; other letters must match exactly. Wine's
+        // functions agree on Windows-1252's "Ü"; a real Windows may compare
+        // the case of every letter.
         ReadCase{"UTF-8 letters of another case do not match",
                  "[Allgemein]\n\xC3\x9C"
                  "ber=/z\n",
@@ -133,12 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "DatenZiel", "/erst"},
         ReadCase{"key only in the second of two sections",
                  "[Allgemein]\nDatenQuelle=/q\n[Allgemein]\nDatenZiel=/z\n", "DatenZiel", kDefault},
-        // Line ends and the byte order mark.
+        // Line ends.
         ReadCase{"CR LF line ends", "[Allgemein]\r\nDatenZiel=/z\r\nDatenQuelle=/q\r\n",
                  "DatenZiel", "/z"},
         ReadCase{"last line without line end", "[Allgemein]\nDatenZiel=/z", "DatenZiel", "/z"},
-        ReadCase{"UTF-8 byte order mark before the section line",
-                 "\xEF\xBB\xBF[Allgemein]\r\nDatenZiel=/z\r\n", "DatenZiel", "/z"},
         ReadCase{"UTF-8 bytes in the value",
                  "[Allgemein]\nDatenZiel=/Messungen/Gr\xC3\xB6\xC3\x9F"
                  "e\n",
@@ -146,6 +219,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "/Messungen/Gr\xC3\xB6\xC3\x9F"
                  "e"}),
     tabwerk::test::NameFromWhat{});
+
+// A UTF-8 byte order mark, which the system's own files (UTF-8 here) may
+// begin with. Windows's files are ANSI text, and its functions know no such
+// mark: before a first section on line 1 it leaves that section unreadable
+// (Wine's functions take the file as UTF-8 then, and write UTF-8 into it).
+// The settings file never has one, as the A forms never write one.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(ByteOrderMark, IniRead,
+                         ::testing::Values(ReadCase{"UTF-8 byte order mark before the section line",
+                                                    "\xEF\xBB\xBF[Allgemein]\r\nDatenZiel=/z\r\n",
+                                                    "DatenZiel", "/z"}),
+                         tabwerk::test::NameFromWhat{});
+#endif
 
 TEST(IniReadDefault, LosesItsTrailingBlanksOnly) {
   const TempDir dir;
@@ -159,13 +245,15 @@ TEST(IniReadDefault, ForAFileThatCannotBeRead) {
   const TempDir dir;
   const std::string regular = dir.Write("datei", "[Allgemein]\nDatenZiel=/z\n");
   std::filesystem::create_directory(dir.File("ordner.ini"));
-  ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0666), 0);
 
   EXPECT_EQ(Read(dir.File("fehlt/" + std::string(kIni)), "Allgemein", "DatenZiel"), kDefault);
   EXPECT_EQ(Read(regular + "/" + kIni, "Allgemein", "DatenZiel"), kDefault);
   EXPECT_EQ(Read(dir.File("ordner.ini"), "Allgemein", "DatenZiel"), kDefault);
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0666), 0);
   EXPECT_EQ(Read(dir.File("fifo.ini"), "Allgemein", "DatenZiel"), kDefault)
       << "and without waiting for a writer";
+#endif
 }
 
 // ---------------------------------------------------------------- the cut
@@ -190,7 +278,7 @@ class IniReadCut : public ::testing::TestWithParam<CutCase> {};
 TEST_P(IniReadCut, KeepsTheFirst2047Characters) {
   const TempDir dir;
   const std::string file =
-      dir.Write(kIni, "[Allgemein]\r\nDatenZiel=" + GetParam().value_line + "\r\nX=1\r\n");
+      WriteIni(dir, "[Allgemein]\r\nDatenZiel=" + GetParam().value_line + "\r\nX=1\r\n");
   EXPECT_EQ(Read(file, "Allgemein", "DatenZiel"), GetParam().expected);
 }
 
@@ -201,14 +289,23 @@ INSTANTIATE_TEST_SUITE_P(Lengths, IniReadCut,
                                            CutCase{"3000 characters", Digits(3000), Digits(2047)},
                                            // Blanks and quotes go first, then the rest is cut.
                                            CutCase{"3000 characters in quotes and blanks",
-                                                   "   \"" + Digits(3000) + "\"  ", Digits(2047)},
-                                           CutCase{"2047 characters in quotes",
+                                                   "   \"" + Digits(3000) + "\"  ", Digits(2047)}),
+                         tabwerk::test::NameFromWhat{});
+
+// The quotes do not count against the buffer. Windows's documentation says
+// nothing of it; Wine's functions cut the value with its quotes (2046
+// digits come back), and only a real Windows can tell which is its rule.
+// The settings' values stay far below the buffer.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(QuotedLength, IniReadCut,
+                         ::testing::Values(CutCase{"2047 characters in quotes",
                                                    "\"" + Digits(2047) + "\"", Digits(2047)}),
                          tabwerk::test::NameFromWhat{});
+#endif
 
 TEST(IniReadCut, SmallerBuffersTakeOneCharacterLessThanTheirSize) {
   const TempDir dir;
-  const std::string file = dir.Write(kIni, "[Allgemein]\nDatenZiel=/messdaten\n");
+  const std::string file = WriteIni(dir, "[Allgemein]\nDatenZiel=/messdaten\n");
   std::array<char, 5> five{};
   EXPECT_EQ(GetPrivateProfileStringA("Allgemein", "DatenZiel", "", five, file), 4u);
   EXPECT_EQ(std::string(five.data()), "/mes");
@@ -239,12 +336,14 @@ class IniWrite : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(IniWrite, ChangesOnlyWhatItMust) {
   const WriteCase& c = GetParam();
   const TempDir dir;
-  const std::string file = c.before ? dir.Write(kIni, *c.before) : dir.File(kIni);
+  const std::string file = c.before ? WriteIni(dir, *c.before) : dir.File(kIni);
   ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", c.key, c.value, file))
       << std::strerror(errno);
-  EXPECT_EQ(ReadFileBytes(file), c.after);
+  ExpectFileHolds(file, c.after);
   EXPECT_EQ(dir.Listing(), std::string(kIni) + "\n") << "no temporary left behind";
   EXPECT_EQ(Read(file, "Allgemein", c.key), c.value) << "reads back as written";
+  EXPECT_NE(tabwerk::test::ReadFileBytes(file).find(FileText(c.value)), std::string::npos)
+      << "the value stands in the file in the file's encoding";
 }
 
 // A file of the user's with everything that must survive a save.
@@ -338,11 +437,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Allgemein]\nX=1\r\nDatenZiel=/z\n"},
         WriteCase{"CR LF first, LF later", "[Andere]\r\nX=1\n", "DatenZiel", "/z",
                   "[Andere]\r\nX=1\n[Allgemein]\r\nDatenZiel=/z\r\n"},
-        // The byte order mark stays in front and is no line of its own.
-        WriteCase{"byte order mark only", "\xEF\xBB\xBF", "DatenZiel", "/z",
-                  "\xEF\xBB\xBF[Allgemein]\nDatenZiel=/z\n"},
-        WriteCase{"byte order mark before the section", "\xEF\xBB\xBF[Allgemein]\r\nX=1\r\n",
-                  "DatenZiel", "/z", "\xEF\xBB\xBF[Allgemein]\r\nX=1\r\nDatenZiel=/z\r\n"},
         // Values as they are: no quotes added, no escapes.
         WriteCase{"empty value", "[Allgemein]\nDatenZiel=/alt\n", "DatenZiel", "",
                   "[Allgemein]\nDatenZiel=\n"},
@@ -355,6 +449,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "e\n"}),
     tabwerk::test::NameFromWhat{});
 
+// The byte order mark stays in front and is no line of its own (see
+// ByteOrderMark above for Windows).
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrderMark, IniWrite,
+    ::testing::Values(WriteCase{"byte order mark only", "\xEF\xBB\xBF", "DatenZiel", "/z",
+                                "\xEF\xBB\xBF[Allgemein]\nDatenZiel=/z\n"},
+                      WriteCase{"byte order mark before the section",
+                                "\xEF\xBB\xBF[Allgemein]\r\nX=1\r\n", "DatenZiel", "/z",
+                                "\xEF\xBB\xBF[Allgemein]\r\nX=1\r\nDatenZiel=/z\r\n"}),
+    tabwerk::test::NameFromWhat{});
+#endif
+
 // The settings' own round: read both directories, write them back in order.
 TEST(IniSettingsFile, NoFileGivesDefaultsThenBothKeysInOrder) {
   const TempDir dir;
@@ -365,36 +472,38 @@ TEST(IniSettingsFile, NoFileGivesDefaultsThenBothKeysInOrder) {
 
   ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", "DatenQuelle", kDefault, file));
   ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", "DatenZiel", kDefault, file));
-  EXPECT_EQ(ReadFileBytes(file),
-            "[Allgemein]\n"
-            "DatenQuelle=/opt/tabwerk/\n"
-            "DatenZiel=/opt/tabwerk/\n");
+  ExpectFileHolds(file,
+                  "[Allgemein]\n"
+                  "DatenQuelle=/opt/tabwerk/\n"
+                  "DatenZiel=/opt/tabwerk/\n");
 }
 
 TEST(IniSettingsFile, KeysInAnyCaseReadThenReplacedInPlace) {
   const TempDir dir;
-  const std::string file = dir.Write(kIni,
-                                     "[ALLGEMEIN]\r\n"
-                                     "DATENZIEL = '/alt/ziel'\r\n"
-                                     "datenquelle=\"/alt/quelle\"\r\n"
-                                     "[Andere]\r\n"
-                                     "DatenZiel=/fremd\r\n");
+  const std::string file = WriteIni(dir,
+                                    "[ALLGEMEIN]\r\n"
+                                    "DATENZIEL = '/alt/ziel'\r\n"
+                                    "datenquelle=\"/alt/quelle\"\r\n"
+                                    "[Andere]\r\n"
+                                    "DatenZiel=/fremd\r\n");
   EXPECT_EQ(Read(file, "Allgemein", "Datenquelle"), "/alt/quelle");
   EXPECT_EQ(Read(file, "Allgemein", "DatenZiel"), "/alt/ziel");
 
   ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", "DatenQuelle", "/neu/quelle", file));
   ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", "DatenZiel", "/neu/ziel", file));
-  EXPECT_EQ(ReadFileBytes(file),
-            "[ALLGEMEIN]\r\n"
-            "DATENZIEL =/neu/ziel\r\n"
-            "datenquelle=/neu/quelle\r\n"
-            "[Andere]\r\n"
-            "DatenZiel=/fremd\r\n");
+  ExpectFileHolds(file,
+                  "[ALLGEMEIN]\r\n"
+                  "DATENZIEL =/neu/ziel\r\n"
+                  "datenquelle=/neu/quelle\r\n"
+                  "[Andere]\r\n"
+                  "DatenZiel=/fremd\r\n");
 }
 
+// Modes, the umask and symbolic links are POSIX's.
+#ifndef _WIN32
 TEST(IniWriteFile, KeepsThePermissionsOfTheFileItReplaces) {
   const TempDir dir;
-  const std::string file = dir.Write(kIni, "[Allgemein]\n");
+  const std::string file = WriteIni(dir, "[Allgemein]\n");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", "DatenZiel", "/z", file));
   struct stat status {};
@@ -421,11 +530,12 @@ TEST(IniWriteFile, WritesThroughASymbolicLink) {
   std::filesystem::create_symlink("echt/tabwerk.ini", dir.File(kIni));
   ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", "DatenZiel", "/neu", dir.File(kIni)));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File(kIni)));
-  EXPECT_EQ(ReadFileBytes(target), "[Allgemein]\nDatenZiel=/neu\n");
+  EXPECT_EQ(ReadIni(target), "[Allgemein]\nDatenZiel=/neu\n");
   EXPECT_EQ(dir.Listing(), std::string(kIni) + "\necht\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("echt")), {}), 1)
       << "no temporary beside the file";
 }
+#endif
 
 // ---------------------------------------------------------------- refused writes
 
@@ -444,7 +554,7 @@ struct RefusalCase {
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
 
-std::string OldFile(const TempDir& dir) { return dir.Write(kIni, kOldFile); }
+std::string OldFile(const TempDir& dir) { return WriteIni(dir, kOldFile); }
 
 class IniWriteRefused : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -457,7 +567,7 @@ TEST_P(IniWriteRefused, ReportsWhyAndLeavesEverythingAsItWas) {
   EXPECT_EQ(errno, c.error) << std::strerror(errno);
   EXPECT_EQ(dir.Listing(), c.listing);
   if (std::filesystem::is_regular_file(dir.File(kIni))) {
-    EXPECT_EQ(ReadFileBytes(dir.File(kIni)), kOldFile);
+    EXPECT_EQ(ReadIni(dir.File(kIni)), kOldFile);
   }
 }
 
@@ -466,7 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"path through a regular file",
                     [](const TempDir& dir) { return dir.Write("datei", "x") + "/" + kIni; },
-                    "Allgemein", "DatenZiel", "/z", ENOTDIR, "datei\n"},
+                    "Allgemein", "DatenZiel", "/z", tabwerk::test::kPathThroughAFileError,
+                    "datei\n"},
         RefusalCase{"missing folder", [](const TempDir& dir) { return dir.File("fehlt/x.ini"); },
                     "Allgemein", "DatenZiel", "/z", ENOENT, ""},
         RefusalCase{"directory in the file's place",
@@ -475,12 +586,6 @@ INSTANTIATE_TEST_SUITE_P(
                       return dir.File(kIni);
                     },
                     "Allgemein", "DatenZiel", "/z", EISDIR, "ZARN_Tabwerk.ini\n"},
-        RefusalCase{"FIFO in the file's place",
-                    [](const TempDir& dir) {
-                      ::mkfifo(dir.File(kIni).c_str(), 0666);
-                      return dir.File(kIni);
-                    },
-                    "Allgemein", "DatenZiel", "/z", EINVAL, "ZARN_Tabwerk.ini\n"},
         // Lines that would not read back as written.
         RefusalCase{"line feed in the value", OldFile, "Allgemein", "DatenZiel", "/a\n[X]", EINVAL,
                     "ZARN_Tabwerk.ini\n"},
@@ -503,6 +608,132 @@ INSTANTIATE_TEST_SUITE_P(
                     "/a\n", EINVAL, ""}),
     tabwerk::test::NameFromWhat{});
 
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(Fifo, IniWriteRefused,
+                         ::testing::Values(RefusalCase{"FIFO in the file's place",
+                                                       [](const TempDir& dir) {
+                                                         ::mkfifo(dir.File(kIni).c_str(), 0666);
+                                                         return dir.File(kIni);
+                                                       },
+                                                       "Allgemein", "DatenZiel", "/z", EINVAL,
+                                                       "ZARN_Tabwerk.ini\n"}),
+                         tabwerk::test::NameFromWhat{});
+#endif
+
+#ifdef _WIN32
+// ---------------------------------------------------------------- Windows
+
+// The cases' texts are Windows-1252 in the file (FileText above).
+TEST(IniWindows, TheAnsiCodePageIsWindows1252) {
+  EXPECT_EQ(GetACP(), 1252u) << "the German locale the tests are pinned to gives it";
+}
+
+// The settings file as the earlier program wrote it through the A forms: a
+// new file and the keys added to it, byte for byte, in the ANSI code page.
+TEST(IniWindows, WritesTheBytesTheAFormsWrite) {
+  const TempDir dir;
+  const std::string ours = dir.File("unsere.ini");
+  const std::string theirs = dir.File("a-form.ini");
+  const std::string value =
+      "C:\\Messungen\\Gr\xC3\xB6\xC3\x9F"
+      "e 5 \xE2\x82\xAC";  // "Größe 5 €"
+  for (const char* key : {"DatenQuelle", "DatenZiel", "DatenQuelle"}) {
+    ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", key, value, ours)) << std::strerror(errno);
+    ASSERT_TRUE(
+        ::WritePrivateProfileStringA("Allgemein", key, FileText(value).c_str(), theirs.c_str()));
+  }
+  EXPECT_EQ(tabwerk::test::ReadFileBytes(ours), tabwerk::test::ReadFileBytes(theirs));
+  EXPECT_EQ(tabwerk::test::ReadFileBytes(ours),
+            "[Allgemein]\r\n"
+            "DatenQuelle=C:\\Messungen\\Gr\xF6\xDF"
+            "e 5 \x80\r\n"
+            "DatenZiel=C:\\Messungen\\Gr\xF6\xDF"
+            "e 5 \x80\r\n");
+}
+
+// A program folder whose name the ANSI code page cannot hold: the settings
+// file in it is written and read by its own name.
+TEST(IniWindows, FindsTheFileInAFolderOutsideTheAnsiCodePage) {
+  const TempDir dir;
+  const std::string folder = dir.path().string() +
+                             "\\Messdaten \xC5\x81\xC3\xB3"
+                             "d\xC5\xBA \xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0";  // "Łódź Проба"
+  ASSERT_TRUE(CreateDirectoryW(windows::Wide(folder).c_str(), nullptr));
+  const std::string file = folder + "\\" + kIni;
+  EXPECT_EQ(Read(file, "Allgemein", "DatenZiel"), kDefault);
+  ASSERT_TRUE(WritePrivateProfileStringA("Allgemein", "DatenZiel", "C:\\Ziel", file))
+      << std::strerror(errno);
+  EXPECT_NE(GetFileAttributesW(windows::Wide(file).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Read(file, "Allgemein", "DatenZiel"), "C:\\Ziel");
+}
+
+struct OutsideCase {
+  const char* what;
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* os) { *os << c.what; }
+
+class IniWindowsOutsideTheCodePage : public ::testing::TestWithParam<OutsideCase> {};
+
+// Text that the ANSI code page cannot hold is refused (EILSEQ), never
+// written as "?" or a look-alike, which the system's functions would do;
+// the file stays as it was, and no file is made.
+TEST_P(IniWindowsOutsideTheCodePage, IsRefusedAndChangesNothing) {
+  const OutsideCase& c = GetParam();
+  const TempDir dir;
+  const std::string file = WriteIni(dir, kOldFile);
+  errno = 0;
+  EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, file));
+  EXPECT_EQ(errno, EILSEQ) << std::strerror(errno);
+  EXPECT_EQ(ReadIni(file), kOldFile);
+  errno = 0;
+  EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, dir.File("neu.ini")));
+  EXPECT_EQ(errno, EILSEQ) << std::strerror(errno);
+  EXPECT_EQ(dir.Listing(), std::string(kIni) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IniWindowsOutsideTheCodePage,
+    ::testing::Values(
+        // The system's best fit would write "a".
+        OutsideCase{"a letter with a best fit", "Allgemein", "DatenZiel", "C:\\M\xC4\x81"},
+        OutsideCase{"letters without one", "Allgemein", "DatenZiel",
+                    "C:\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB1\xD0\xB0"},
+        OutsideCase{"a character beyond UTF-16's first plane", "Allgemein", "DatenZiel",
+                    "C:\\\xF0\x9F\x93\x88"},
+        OutsideCase{"in the key", "Allgemein", "Ziel\xC5\x81", "C:\\Ziel"},
+        OutsideCase{"in the section", "Allgemein\xC5\x81", "DatenZiel", "C:\\Ziel"}),
+    tabwerk::test::NameFromWhat{});
+
+// A read-only file, and one that another program holds open without
+// sharing it, are not written and stay as they were.
+TEST(IniWindows, ReadOnlyOrHeldOpenFileIsRefused) {
+  const TempDir dir;
+  const std::string file = WriteIni(dir, kOldFile);
+  const std::wstring wide_file = windows::Wide(file);
+  ASSERT_TRUE(SetFileAttributesW(wide_file.c_str(), FILE_ATTRIBUTE_READONLY));
+  errno = 0;
+  EXPECT_FALSE(WritePrivateProfileStringA("Allgemein", "DatenZiel", "/neu", file));
+  EXPECT_EQ(errno, EACCES) << std::strerror(errno);
+  ASSERT_TRUE(SetFileAttributesW(wide_file.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(ReadIni(file), kOldFile);
+
+  const HANDLE held = CreateFileW(wide_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  errno = 0;
+  EXPECT_FALSE(WritePrivateProfileStringA("Allgemein", "DatenZiel", "/neu", file));
+  EXPECT_EQ(errno, kErrorHeldOpen) << std::strerror(errno);
+  CloseHandle(held);
+  EXPECT_EQ(ReadIni(file), kOldFile);
+}
+#endif  // _WIN32
+
+// Child processes, file size limits, signals and other users: POSIX's.
+#ifndef _WIN32
 // Writes in a child process prepared by `prepare` and returns its wait
 // status; the child exits with 0 when the write was refused with `error`,
 // 1 when it succeeded, 2 when it failed with another error.
@@ -533,7 +764,7 @@ void LimitFileSize() {
 // With SIGXFSZ ignored the limit makes write() fail with EFBIG.
 TEST(IniWriteInterrupted, FileSizeLimitIsReportedAsEfbig) {
   const TempDir dir;
-  const std::string file = dir.Write(kIni, kLargeFile);
+  const std::string file = WriteIni(dir, kLargeFile);
   const int status = StatusOfChild(
       [] {
         ::signal(SIGXFSZ, SIG_IGN);
@@ -542,7 +773,7 @@ TEST(IniWriteInterrupted, FileSizeLimitIsReportedAsEfbig) {
       file, EFBIG);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written anyway, 2: another error, 3: no limit";
-  EXPECT_EQ(ReadFileBytes(file), kLargeFile);
+  EXPECT_EQ(ReadIni(file), kLargeFile);
   EXPECT_EQ(dir.Listing(), std::string(kIni) + "\n");
 }
 
@@ -554,11 +785,11 @@ TEST(IniWriteInterrupted, WriterKilledInTheMiddleLeavesTheOldFileOnly) {
   const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (probe < 0) GTEST_SKIP() << "no unnamed files in this folder: " << std::strerror(errno);
   ::close(probe);
-  const std::string file = dir.Write(kIni, kLargeFile);
+  const std::string file = WriteIni(dir, kLargeFile);
   const int status = StatusOfChild(LimitFileSize, file, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed: " << status;
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
-  EXPECT_EQ(ReadFileBytes(file), kLargeFile);
+  EXPECT_EQ(ReadIni(file), kLargeFile);
   EXPECT_EQ(dir.Listing(), std::string(kIni) + "\n");
 }
 
@@ -567,7 +798,7 @@ TEST(IniWriteInterrupted, WriterKilledInTheMiddleLeavesTheOldFileOnly) {
 // makes the attempt as an unprivileged user.
 TEST(IniWriteRefusedFile, ReadOnlyFileInAWritableFolder) {
   const TempDir dir;
-  const std::string file = dir.Write(kIni, kOldFile);
+  const std::string file = WriteIni(dir, kOldFile);
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   const int status = StatusOfChild(
@@ -578,9 +809,11 @@ TEST(IniWriteRefusedFile, ReadOnlyFileInAWritableFolder) {
       file, EACCES);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written anyway, 2: another error, 3: no user change";
-  EXPECT_EQ(ReadFileBytes(file), kOldFile);
+  EXPECT_EQ(ReadIni(file), kOldFile);
   EXPECT_EQ(dir.Listing(), std::string(kIni) + "\n");
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace platform

@@ -71,6 +71,10 @@ INSTANTIATE_TEST_SUITE_P(FallBackToEnglishUnitedStates, LcidFromLocaleNameTest,
                                            NameCase{"@euro", 0x0409}),
                          LocaleName);
 
+// On Windows the user's locale is the system's own (locale_windows.cpp);
+// elsewhere it comes from the environment.
+#ifndef _WIN32
+
 // Sets or unsets one environment variable for the life of the object and
 // restores the former state afterwards.
 class ScopedEnv {
@@ -151,6 +155,8 @@ TEST(GetUserDefaultLcid, PinnedTestEnvironmentGivesEnglishUntilLangChanges) {
   const ScopedEnv lang("LANG", "de_AT.UTF-8");
   EXPECT_EQ(GetUserDefaultLCID(), 0x0C07u);
 }
+
+#endif  // _WIN32
 
 struct LanguageCase {
   Lcid lcid;

@@ -20,7 +20,11 @@ namespace {
 TEST(ProgramFilePath, IsTheAbsolutePathOfTheRunningTestProgram) {
   const std::string path = ProgramFilePath();
   EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
+#ifdef _WIN32
+  EXPECT_EQ(ExtractFileName(path), "platform_tests.exe");
+#else
   EXPECT_EQ(ExtractFileName(path), "platform_tests");
+#endif
   EXPECT_TRUE(FileExists(path));
 }
 
@@ -66,7 +70,11 @@ TEST(FileExists, TrueOnlyForAnExistingEntryThatIsNoDirectory) {
   std::filesystem::create_directory(dir.File("daten.2024"));
 
   EXPECT_TRUE(FileExists(file));
+#ifdef _WIN32
+  EXPECT_TRUE(FileExists("NUL")) << "a device is a file, not a directory";
+#else
   EXPECT_TRUE(FileExists("/dev/null")) << "a device is a file, not a directory";
+#endif
   EXPECT_FALSE(FileExists(dir.File("daten.2024")));
   EXPECT_FALSE(FileExists(dir.File("fehlt.csv")));
   EXPECT_FALSE(FileExists(file + "/messung.csv")) << "a path through a regular file";

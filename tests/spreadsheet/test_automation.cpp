@@ -135,6 +135,10 @@ TEST(TExcelApplication, AutoConnectWithAFailingFactoryFailsConstruction) {
                Error);
 }
 
+// The user's locale changes within the process only where it comes from the
+// environment; on Windows it is the system's, and tests/windows/ converts
+// under a German and an English one.
+#ifndef _WIN32
 using tabwerk::test::ScopedLang;
 
 TEST(StartApplication, SpeaksTheLanguageOfTheUserDefaultLocale) {
@@ -154,6 +158,7 @@ TEST(StartApplication, SpeaksTheLanguageOfTheUserDefaultLocale) {
     EXPECT_EQ(StartApplication()->language(), Language::English);
   }
 }
+#endif
 
 TEST(TExcelWorkbook, IsUnboundUntilConnectTo) {
   TExcelWorkbook component;

@@ -7,19 +7,21 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/environment.h"
+
 namespace tabwerk::test {
 
 class ScopedLang {
  public:
   explicit ScopedLang(const char* lang) {
     if (const char* before = std::getenv("LANG")) before_ = before;
-    setenv("LANG", lang, 1);
+    SetEnvironment("LANG", lang);
   }
   ~ScopedLang() {
     if (before_) {
-      setenv("LANG", before_->c_str(), 1);
+      SetEnvironment("LANG", before_->c_str());
     } else {
-      unsetenv("LANG");
+      UnsetEnvironment("LANG");
     }
   }
   ScopedLang(const ScopedLang&) = delete;

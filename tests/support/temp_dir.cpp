@@ -1,18 +1,27 @@
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace tabwerk::test {
 
+// A name no other directory has: create_directory makes it only when
+// nothing of that name is there (Windows has no mkdtemp).
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tabwerk-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  static std::mt19937_64 random{std::random_device{}()};
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = base / ("tabwerk-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path_, error)) return;
+    if (error) throw std::runtime_error("cannot create " + path_.string() + ": " + error.message());
+  }
+  throw std::runtime_error("no free name for a test directory in " + base.string());
 }
 
 TempDir::~TempDir() {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "tests/support/environment.h"
 
 int main(int argc, char** argv) {
-  setenv("LANG", TABWERK_TEST_LANG, 1);
-  unsetenv("LC_ALL");
-  unsetenv("LC_TIME");
+  tabwerk::test::SetEnvironment("LANG", TABWERK_TEST_LANG);
+  tabwerk::test::UnsetEnvironment("LC_ALL");
+  tabwerk::test::UnsetEnvironment("LC_TIME");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

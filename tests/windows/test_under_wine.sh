@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The Windows build under Wine: builds tabwerk-convert.exe with the preset
-# "windows", checks what it imports, and converts with it beside the Linux
-# build LINUX_CONVERT: every golden case and both examples (byte identity,
-# tests/identity/compare_conversions.py), and the cases only Windows has.
+# The Windows build under Wine: builds tabwerk-convert.exe and the unit
+# tests with the preset "windows", checks what the converter imports, runs
+# the unit tests (tests/windows/run_unit_tests.sh), and converts with the
+# converter beside the Linux build LINUX_CONVERT: every golden case and both
+# examples (byte identity, tests/identity/compare_conversions.py), and the
+# cases only Windows has.
 #
 # Wine runs in a prefix of its own in build-windows/wine/, with one
 # persistent server for the whole run; its background processes start
@@ -47,6 +49,9 @@ if [ -n "$unexpected" ]; then
   echo "$exe importiert mehr als System-DLLs: $unexpected" >&2
   exit 1
 fi
+
+echo "Windows: Unit-Tests unter Wine ..."
+tests/windows/run_unit_tests.sh "$wine" build-windows
 
 echo "Windows: Umwandlungen unter Wine mit denen der Linux-Fassung vergleichen ..."
 for lang in de_DE.UTF-8 en_US.UTF-8; do

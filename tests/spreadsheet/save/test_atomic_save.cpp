@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -16,9 +19,15 @@
 #include <string_view>
 
 #include "spreadsheet/cells/error.h"
+#ifdef _WIN32
+#include "platform/file_io.h"
+#include "platform/system_messages.h"
+#include "platform/windows_support.h"
+#endif
 #include "spreadsheet/save/save_error.h"
 #include "tests/support/expect_throw_message.h"
-#include "tests/support/save_under_size_limit.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/path_errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet::save {
@@ -111,6 +120,16 @@ TEST_P(AtomicSaveOverAFileWithMode, KeepsTheModeOrRefusesAWriteProtectedFile) {
   EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
 }
 
+// A Windows file has one write bit, its read-only attribute, which the C
+// runtime shows as 0666 or 0444.
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Modes, AtomicSaveOverAFileWithMode,
+                         testing::Values(ModeCase{"Writable", 0666, true},
+                                         ModeCase{"ReadOnly", 0444, false}),
+                         [](const testing::TestParamInfo<ModeCase>& c) {
+                           return std::string(c.param.name);
+                         });
+#else
 INSTANTIATE_TEST_SUITE_P(Modes, AtomicSaveOverAFileWithMode,
                          testing::Values(ModeCase{"PrivateToItsOwner", 0600, true},
                                          ModeCase{"ReadableByItsGroup", 0640, true},
@@ -120,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, AtomicSaveOverAFileWithMode,
                          [](const testing::TestParamInfo<ModeCase>& c) {
                            return std::string(c.param.name);
                          });
+#endif
 
 // Where the contents fail: before anything is written, with the first
 // buffer on disk, and after everything was written.
@@ -163,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 // error is the save's text, once, with the system's reason.
 struct SizeLimitCase {
   const char* name;
-  rlim_t limit;
+  tabwerk::test::FullDisk disk;
 };
 void PrintTo(const SizeLimitCase& c, std::ostream* out) { *out << c.name; }
 
@@ -174,18 +194,20 @@ TEST_P(AtomicSaveFileSizeLimit, RaisesTheSaveErrorAndLeavesTheOldFileAlone) {
   const std::string target = dir.Write("messung.xls", kOldContent);
   const std::string contents = Pattern(3 * FileWriter::kDefaultBufferSize);
   EXPECT_EQ(
-      tabwerk::test::SaveErrorUnderFileSizeLimit(
-          GetParam().limit,
+      tabwerk::test::SaveErrorOnFullDisk(
+          GetParam().disk,
           [&] { SaveFileAtomically(target, [&](FileWriter& file) { Write(file, contents); }); }),
-      "Datei \"" + target + "\" kann nicht gespeichert werden: " + std::strerror(EFBIG));
+      "Datei \"" + target +
+          "\" kann nicht gespeichert werden: " + std::strerror(tabwerk::test::kFullDiskError));
   EXPECT_EQ(dir.Listing(), "messung.xls\n");
   EXPECT_EQ(ReadFileBytes(target), kOldContent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, AtomicSaveFileSizeLimit,
-    testing::Values(SizeLimitCase{"AtTheLastFlush", 1000},
-                    SizeLimitCase{"InTheMiddle", FileWriter::kDefaultBufferSize * 3 / 2}),
+    // On Windows the one write of the contents fails in both.
+    testing::Values(SizeLimitCase{"AtTheLastFlush", {1000, 1}},
+                    SizeLimitCase{"InTheMiddle", {FileWriter::kDefaultBufferSize * 3 / 2, 1}}),
     [](const testing::TestParamInfo<SizeLimitCase>& c) { return std::string(c.param.name); });
 
 // A place that refuses the new file when it is made (a folder that is a
@@ -204,8 +226,9 @@ TEST(AtomicSave, ARefusedPlaceRaisesTheSaveErrorAndLeavesNothing) {
     Write(out, "neu");
   };
   const std::string before = dir.Listing();
-  EXPECT_THROW_MESSAGE(SaveFileAtomically(file + "/messung.xls", write), Error,
-                       SaveErrorText(file + "/messung.xls", std::strerror(ENOTDIR)));
+  EXPECT_THROW_MESSAGE(
+      SaveFileAtomically(file + "/messung.xls", write), Error,
+      SaveErrorText(file + "/messung.xls", std::strerror(tabwerk::test::kPathThroughAFileError)));
   EXPECT_FALSE(wrote);
   EXPECT_THROW_MESSAGE(SaveFileAtomically(folder, write), Error,
                        SaveErrorText(folder, std::strerror(EISDIR)));
@@ -214,6 +237,27 @@ TEST(AtomicSave, ARefusedPlaceRaisesTheSaveErrorAndLeavesNothing) {
   EXPECT_EQ(ReadFileBytes(file), kOldContent);
   EXPECT_EQ(ReadFileBytes(folder + "/inhalt"), kOldContent);
 }
+
+#ifdef _WIN32
+// A workbook another program holds open without sharing its removal, as
+// the spreadsheet holds an open workbook: refused with the program's own
+// reason once the new file is complete, the old file as it was and no
+// temporary left.
+TEST(AtomicSave, ATargetHeldOpenByAnotherProgramIsRefused) {
+  TempDir dir;
+  const std::string target = dir.Write("messung.xlsx", kOldContent);
+  const HANDLE held =
+      CreateFileW(platform::windows::Wide(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_THROW_MESSAGE(SaveFileAtomically(target, [](FileWriter& file) { Write(file, "neu"); }),
+                       SaveError,
+                       SaveErrorText(target, platform::SystemMessage(platform::kErrorHeldOpen)));
+  CloseHandle(held);
+  EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
+  EXPECT_EQ(ReadFileBytes(target), kOldContent);
+}
+#endif
 
 }  // namespace
 }  // namespace spreadsheet::save

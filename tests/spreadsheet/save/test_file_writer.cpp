@@ -6,10 +6,12 @@
 #include "spreadsheet/save/file_writer.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/time.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 
 #include "spreadsheet/cells/error.h"
 #include "tests/support/expect_throw_message.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet::save {
@@ -126,25 +129,30 @@ TEST(FileWriter, RefusesToPatchPastTheBytesWritten) {
 
 // The system's refusal, whether at a flush, at a write past the buffer or
 // at a patch of bytes already on disk, is the save's text naming the path
-// the writer was given (not the descriptor's file).
+// the writer was given (not the descriptor's file): a full disk here, a
+// pipe below.
 TEST(FileWriter, RaisesTheSystemsMessageAsTheSaveError) {
-  const int fd = ::open("/dev/full", O_WRONLY);
-  ASSERT_GE(fd, 0);
+  const tabwerk::test::FullDiskFile full;
+  ASSERT_GE(full.fd(), 0);
   const std::string expected = "Datei \"/ziel/messung.xls\" kann nicht gespeichert werden: " +
                                std::string(std::strerror(ENOSPC));
   {
-    FileWriter file(fd, "/ziel/messung.xls", 16);
+    FileWriter file(full.fd(), "/ziel/messung.xls", 16);
     Write(file, "buffered");
     EXPECT_THROW_MESSAGE(file.Flush(), Error, expected);
   }
   {
-    FileWriter file(fd, "/ziel/messung.xls", 16);
+    FileWriter file(full.fd(), "/ziel/messung.xls", 16);
     Write(file, "buffered");
     EXPECT_THROW_MESSAGE(Write(file, std::string(100, 'x')), Error, expected);
   }
-  ::close(fd);
+}
 
-  // A pipe takes appended bytes but cannot be patched in place.
+// Windows has no pipe in the file system, nor signals that interrupt a
+// write.
+#ifndef _WIN32
+// A pipe takes appended bytes but cannot be patched in place.
+TEST(FileWriter, RaisesTheSystemsMessageForAPatchAsTheSaveError) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   {
@@ -202,6 +210,7 @@ TEST(FileWriter, SurvivesInterruptedAndShortWrites) {
   ::close(pipe_fds[0]);
   EXPECT_TRUE(received == sent) << "received " << received.size() << " of " << sent.size();
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace spreadsheet::save

@@ -15,7 +15,8 @@
 #include "spreadsheet/xls/workbook_stream.h"
 #include "tests/spreadsheet/xls/biff_test_util.h"
 #include "tests/support/expect_throw_message.h"
-#include "tests/support/save_under_size_limit.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/path_errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet {
@@ -58,6 +59,8 @@ TEST(XlsSave, ReplacesAnExistingFile) {
   EXPECT_EQ(ReadFileBytes(target).substr(0, 8), kSignature);
 }
 
+// Windows files have no modes.
+#ifndef _WIN32
 struct ModeCase {
   const char* name;
   mode_t mask;
@@ -84,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Umasks, XlsSaveMode,
                                          ModeCase{"Umask077", 077, 0600},
                                          ModeCase{"NoUmask", 0, 0666}),
                          tabwerk::test::CaseName{});
+#endif
 
 struct PlaceCase {
   const char* name;
@@ -107,17 +111,18 @@ TEST_P(XlsSaveRefusedPlace, RaisesTheSystemMessageAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, XlsSaveRefusedPlace,
-    testing::Values(
-        PlaceCase{"MissingFolder", [](const TempDir& d) { return d.File("fehlt/messung.xls"); },
-                  ENOENT},
-        PlaceCase{"FolderIsARegularFile",
-                  [](const TempDir& d) { return d.Write("datei", "x") + "/messung.xls"; }, ENOTDIR},
-        PlaceCase{"TargetIsAFolder",
-                  [](const TempDir& d) {
-                    std::filesystem::create_directory(d.File("messung.xls"));
-                    return d.File("messung.xls");
-                  },
-                  EISDIR}),
+    testing::Values(PlaceCase{"MissingFolder",
+                              [](const TempDir& d) { return d.File("fehlt/messung.xls"); }, ENOENT},
+                    PlaceCase{
+                        "FolderIsARegularFile",
+                        [](const TempDir& d) { return d.Write("datei", "x") + "/messung.xls"; },
+                        tabwerk::test::kPathThroughAFileError},
+                    PlaceCase{"TargetIsAFolder",
+                              [](const TempDir& d) {
+                                std::filesystem::create_directory(d.File("messung.xls"));
+                                return d.File("messung.xls");
+                              },
+                              EISDIR}),
     tabwerk::test::CaseName{});
 
 TEST(XlsSave, ABookThatCannotBeStoredTouchesNoDisk) {
@@ -170,12 +175,12 @@ TEST(XlsSave, InterruptedFirstSaveLeavesNoFile) {
   EXPECT_EQ(dir.Listing(), "");
 }
 
-// A disk that fills up (tests/support/save_under_size_limit.h): limits
+// A disk that fills up (tests/support/full_disk.h): limits
 // below and above the file writer's buffer fail the last flush and a flush
 // in the middle of the stream.
 struct SizeLimitCase {
   const char* name;
-  rlim_t limit;
+  tabwerk::test::FullDisk disk;
   std::uint32_t rows;
 };
 void PrintTo(const SizeLimitCase& c, std::ostream* out) { *out << c.name; }
@@ -183,20 +188,20 @@ void PrintTo(const SizeLimitCase& c, std::ostream* out) { *out << c.name; }
 class XlsSaveFileSizeLimit : public testing::TestWithParam<SizeLimitCase> {};
 
 TEST_P(XlsSaveFileSizeLimit, SurfacesEfbigAsError) {
-  const auto [name, limit, rows] = GetParam();
+  const auto [name, disk, rows] = GetParam();
   TempDir dir;
   const std::string target = dir.Write("messung.xls", kOldContent);
   TestBook book = NumberBook(rows);
-  EXPECT_EQ(tabwerk::test::SaveErrorUnderFileSizeLimit(
-                limit, [&] { SaveXlsFile(book.content(), target); }),
-            tabwerk::test::FileErrorText(target, std::strerror(EFBIG)));
+  EXPECT_EQ(tabwerk::test::SaveErrorOnFullDisk(disk, [&] { SaveXlsFile(book.content(), target); }),
+            tabwerk::test::FileErrorText(target, std::strerror(tabwerk::test::kFullDiskError)));
   EXPECT_EQ(dir.Listing(), "messung.xls\n");
   EXPECT_EQ(ReadFileBytes(target), kOldContent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, XlsSaveFileSizeLimit,
-                         testing::Values(SizeLimitCase{"AtTheLastFlush", 2000, 3},
-                                         SizeLimitCase{"InTheMiddleOfTheStream", 3 << 20, 20000}),
+                         testing::Values(SizeLimitCase{"AtTheLastFlush", {2000, 1}, 3},
+                                         SizeLimitCase{
+                                             "InTheMiddleOfTheStream", {3 << 20, 2}, 20000}),
                          tabwerk::test::CaseName{});
 
 }  // namespace

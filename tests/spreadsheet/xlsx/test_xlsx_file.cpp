@@ -24,7 +24,8 @@
 #include "spreadsheet/xlsx/zip_output.h"
 #include "structure_checks/zip_structure_check.h"
 #include "tests/support/expect_throw_message.h"
-#include "tests/support/save_under_size_limit.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/path_errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet {
@@ -270,9 +271,9 @@ TEST(XlsxSave, ARefusedPlaceRaisesTheSystemMessageAndLeavesNothing) {
   const std::string file = dir.Write("datei", kOldContent);
   const std::string target = file + "/messung.xlsx";  // through a regular file
   const Book book = SmallBook();
-  EXPECT_THROW_MESSAGE(
-      SaveXlsxFile(book.content(), target), Error,
-      "Datei \"" + target + "\" kann nicht gespeichert werden: " + std::strerror(ENOTDIR));
+  EXPECT_THROW_MESSAGE(SaveXlsxFile(book.content(), target), Error,
+                       "Datei \"" + target + "\" kann nicht gespeichert werden: " +
+                           std::strerror(tabwerk::test::kPathThroughAFileError));
   EXPECT_EQ(dir.Listing(), "datei\n");
 }
 
@@ -318,9 +319,10 @@ TEST(XlsxSave, AFullDiskLeavesTheOldFileAndNoTemporary) {
     }
   }
   // 200 kB: the limit strikes in the middle of the sheet's part.
-  EXPECT_EQ(tabwerk::test::SaveErrorUnderFileSizeLimit(
-                200000, [&] { SaveXlsxFile(book.content(), target); }),
-            "Datei \"" + target + "\" kann nicht gespeichert werden: " + std::strerror(EFBIG));
+  EXPECT_EQ(tabwerk::test::SaveErrorOnFullDisk({200000, 2},
+                                               [&] { SaveXlsxFile(book.content(), target); }),
+            "Datei \"" + target + "\" kann nicht gespeichert werden: " +
+                std::strerror(tabwerk::test::kFullDiskError));
   EXPECT_EQ(dir.Listing(), "messung.xlsx\n");
   EXPECT_EQ(ReadFileBytes(target), kOldContent);
 }

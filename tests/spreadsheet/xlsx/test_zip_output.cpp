@@ -14,6 +14,7 @@
 
 #include "spreadsheet/cells/error.h"
 #include "tests/support/expect_throw_message.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace spreadsheet::xlsx {
@@ -58,15 +59,14 @@ TEST(ZipOutput, FileOutputReplacesOnDiskAndInTheBuffer) {
 }
 
 TEST(ZipOutput, FileOutputRaisesWriteErrors) {
-  const int fd = ::open("/dev/full", O_WRONLY);
-  ASSERT_GE(fd, 0);
-  save::FileWriter file(fd, "/dev/full", 16);
+  const tabwerk::test::FullDiskFile full;
+  ASSERT_GE(full.fd(), 0);
+  save::FileWriter file(full.fd(), full.path(), 16);
   FileZipOutput out(file);
   out.Write("buffered");
   EXPECT_THROW_MESSAGE(
       out.Write(std::string(100, 'x')), Error,
-      "Datei \"/dev/full\" kann nicht gespeichert werden: No space left on device");
-  ::close(fd);
+      "Datei \"" + full.path() + "\" kann nicht gespeichert werden: No space left on device");
 }
 
 }  // namespace
