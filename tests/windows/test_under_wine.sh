@@ -14,6 +14,9 @@
 # locale from LANG only where that locale exists; tests/windows/wine.sh
 # starts each program with them.
 #
+# LINUX_CONVERT's build folder (the one above its bin/) must hold the Linux
+# tests too: the version resources are compared with its version blocks.
+#
 # Usage: tests/windows/test_under_wine.sh LINUX_CONVERT
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -44,7 +47,9 @@ objdump=x86_64-w64-mingw32-objdump
 headers=$("$objdump" -p "$exe")
 grep -q 'Magic.*PE32+' <<<"$headers" || { echo "$exe ist keine 64-Bit-Datei" >&2; exit 1; }
 imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort)
-unexpected=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|shell32\.dll' <<<"$imports" || true)
+# The system DLLs that platform/ calls: version.dll for the version
+# functions, which only the window's caption reads.
+unexpected=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|shell32\.dll|version\.dll' <<<"$imports" || true)
 if [ -n "$unexpected" ]; then
   echo "$exe importiert mehr als System-DLLs: $unexpected" >&2
   exit 1
@@ -61,3 +66,12 @@ done
 
 echo "Windows: Pfade, Dateinamen und Speicherfehler unter Wine ..."
 tests/windows/windows_cases.sh "$wine" "$exe" "$linux_convert" "$PWD/build-windows/bin/hold_file.exe"
+
+# The version resource and the icon, beside the Linux build's version blocks.
+echo "Windows: Versionsressourcen und Symbol unter Wine prüfen ..."
+cmake --build --preset windows --target version_resource_checks
+diff <("$linux_convert" --version) <("$wine" "$exe" --version | tr -d '\r')
+tests/windows/check_version_resources.py --wine "$wine" \
+  --probe build-windows/tests/windows/version_probe.exe --program "$exe" \
+  --fixtures build-windows/tests/windows/version_fixtures --icon cli/tabwerk-convert.ico \
+  --linux-build "$(dirname "$(dirname "$linux_convert")")"
