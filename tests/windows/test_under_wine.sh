@@ -6,13 +6,7 @@
 # examples (byte identity, tests/identity/compare_conversions.py), and the
 # cases only Windows has.
 #
-# Wine runs in a prefix of its own in build-windows/wine/, with one
-# persistent server for the whole run; its background processes start
-# before the build with their streams on /dev/null, so that none holds a
-# pipe of the build open, and the server ends with the script. The user
-# locales come from build-windows/wine/locale, since Wine takes the user's
-# locale from LANG only where that locale exists; tests/windows/wine.sh
-# starts each program with them.
+# Wine runs as tests/windows/wine_session.sh sets it up, before the build.
 #
 # LINUX_CONVERT's build folder (the one above its bin/) must hold the Linux
 # tests too: the version resources are compared with its version blocks.
@@ -22,21 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 linux_convert=$(realpath "$1")
 
-wine_dir=$PWD/build-windows/wine
-export WINEPREFIX=$wine_dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export TABWERK_WINE_LOCPATH=$wine_dir/locale
-wine=$PWD/tests/windows/wine.sh
-wineserver=/usr/lib/wine/wineserver
-
-mkdir -p "$TABWERK_WINE_LOCPATH" "$WINEPREFIX"
-for locale in de_DE en_US; do
-  [ -d "$TABWERK_WINE_LOCPATH/$locale.UTF-8" ] ||
-    localedef -i "$locale" -f UTF-8 "$TABWERK_WINE_LOCPATH/$locale.UTF-8"
-done
-
-"$wineserver" -p </dev/null >/dev/null 2>&1
-trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
-"$wine" wineboot -i </dev/null >/dev/null 2>&1
+. tests/windows/wine_session.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
