@@ -7,7 +7,7 @@
 # A script rather than the version block itself as a raw RT_VERSION
 # resource: the block's generator is a program of the system being built
 # for, and a cross build cannot run its own programs. The resource compiler
-# is part of the toolchain, lays out the version resource by itself and
+# belongs to the toolchain, lays out the version resource by itself and
 # needs nothing but the script. The description stays the one source of
 # the version facts; tests/windows/check_version_resources.py compares
 # each program's resource with the Linux build's block of the same
@@ -44,15 +44,15 @@ endfunction()
 
 # "a.b.c.d" (up to four numbers, the rest 0) as "a,b,c,d".
 function(_tabwerk_rc_version description number text out)
-  string(REPLACE "." ";" parts "${text}")
-  list(LENGTH parts count)
+  string(REPLACE "." ";" pieces "${text}")
+  list(LENGTH pieces count)
   if(count GREATER 4)
     _tabwerk_description_error("${description}" ${number} "a version has at most four numbers")
   endif()
   set(numbers)
-  foreach(part IN LISTS parts)
-    _tabwerk_rc_number("${description}" ${number} "${part}" 65535 part)
-    list(APPEND numbers "${part}")
+  foreach(piece IN LISTS pieces)
+    _tabwerk_rc_number("${description}" ${number} "${piece}" 65535 piece)
+    list(APPEND numbers "${piece}")
   endforeach()
   while(count LESS 4)
     list(APPEND numbers 0)
