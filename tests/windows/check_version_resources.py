@@ -130,11 +130,14 @@ class Probe:
         self.command = [wine, probe]
 
     def read(self, path, sub_blocks=()):
-        out = subprocess.run(self.command + [path, *sub_blocks], capture_output=True,
-                             check=True).stdout.decode("utf-8")
-        lines = [line.rstrip("\r") for line in out.split("\n") if line]
+        # Judged by its output, which ends in "end", not by its exit
+        # status: Wine may fail a program that got through at its exit.
+        run = subprocess.run(self.command + [path, *sub_blocks], capture_output=True)
+        lines = [line.rstrip("\r") for line in run.stdout.decode("utf-8").split("\n") if line]
+        if not lines or lines[-1] != "end":
+            raise RuntimeError(f"version_probe {path}: {run.stdout!r} {run.stderr!r}")
         result = {"texts": {}}
-        for line in lines:
+        for line in lines[:-1]:
             word, _, rest = line.partition(" ")
             if word == "text":
                 name, equals, value = rest.partition("=")

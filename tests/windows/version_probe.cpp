@@ -9,7 +9,8 @@
 //   translation L C ...    the translation list's language and code page
 //                          pairs, in hex
 //   text SUB_BLOCK=VALUE   each text SUB_BLOCK (VALUE up to its first NUL)
-// A value the functions do not find reads "-" ("text SUB_BLOCK -").
+// A value the functions do not find reads "-" ("text SUB_BLOCK -"). The
+// last line, "end", tells that the probe got through.
 
 #include <windows.h>
 
@@ -91,5 +92,6 @@ int main(int argc, char** argv) {
     std::printf("text %s=%s\n", arguments[i].c_str(),
                 platform::Utf16ToUtf8(text.substr(0, text.find(u'\0'))).c_str());
   }
+  std::printf("end\n");
   return 0;
 }
