@@ -1,10 +1,6 @@
 #include "platform/file_version.h"
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/ascii.h"
-#include "platform/version_info.h"
 
 namespace platform {
 namespace {
@@ -20,17 +16,10 @@ std::string_view TrimBlanks(std::string_view text) {
 
 std::string LookUpFileVersion(std::string_view path, std::span<const std::string> keys) {
   std::string result;
-  const std::uint32_t size = GetFileVersionInfoSizeA(path);
-  if (size == 0) return result;
-  std::vector<char> buffer(size, '\0');
-  // The copy's success is not tested: a failed copy leaves the buffer
-  // zeroed, and every query on it fails.
-  GetFileVersionInfoA(path, size, buffer.data());
+  const FileVersionInfo info(path);
   for (const std::string& key : keys) {
-    const void* value = nullptr;
-    if (VerQueryValueA(buffer.data(), std::string(kFileVersionTable) + key, &value, nullptr) &&
-        TrimBlanks(AsciiLowerCase(key)) == "fileversion")
-      result = static_cast<const char*>(value);
+    const std::optional<std::string> value = info.Text(std::string(kFileVersionTable) + key);
+    if (value && TrimBlanks(AsciiLowerCase(key)) == "fileversion") result = *value;
   }
   return result;
 }

@@ -55,5 +55,7 @@ ensure_locale() {
 # What the Windows build and its tests under Wine need: MinGW-w64 with the
 # POSIX thread model and its zlib, GoogleTest's sources (googletest) for the
 # unit tests, Debian's 64-bit Wine, and the locale sources from which the
-# tests make the user locales Wine reads.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales)
+# tests make the user locales Wine reads; pefile reads the program file's
+# resources back.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales
+                  python3-pefile)

@@ -6,34 +6,17 @@
 # examples (byte identity, tests/identity/compare_conversions.py), and the
 # cases only Windows has.
 #
-# Wine runs in a prefix of its own in build-windows/wine/, with one
-# persistent server for the whole run; its background processes start
-# before the build with their streams on /dev/null, so that none holds a
-# pipe of the build open, and the server ends with the script. The user
-# locales come from build-windows/wine/locale, since Wine takes the user's
-# locale from LANG only where that locale exists; tests/windows/wine.sh
-# starts each program with them.
+# Wine runs as tests/windows/wine_session.sh sets it up, before the build.
+#
+# LINUX_CONVERT's build folder (the one above its bin/) must hold the Linux
+# tests too: the version resources are compared with its version blocks.
 #
 # Usage: tests/windows/test_under_wine.sh LINUX_CONVERT
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 linux_convert=$(realpath "$1")
 
-wine_dir=$PWD/build-windows/wine
-export WINEPREFIX=$wine_dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export TABWERK_WINE_LOCPATH=$wine_dir/locale
-wine=$PWD/tests/windows/wine.sh
-wineserver=/usr/lib/wine/wineserver
-
-mkdir -p "$TABWERK_WINE_LOCPATH" "$WINEPREFIX"
-for locale in de_DE en_US; do
-  [ -d "$TABWERK_WINE_LOCPATH/$locale.UTF-8" ] ||
-    localedef -i "$locale" -f UTF-8 "$TABWERK_WINE_LOCPATH/$locale.UTF-8"
-done
-
-"$wineserver" -p </dev/null >/dev/null 2>&1
-trap '"$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
-"$wine" wineboot -i </dev/null >/dev/null 2>&1
+. tests/windows/wine_session.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
@@ -44,7 +27,9 @@ objdump=x86_64-w64-mingw32-objdump
 headers=$("$objdump" -p "$exe")
 grep -q 'Magic.*PE32+' <<<"$headers" || { echo "$exe ist keine 64-Bit-Datei" >&2; exit 1; }
 imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort)
-unexpected=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|shell32\.dll' <<<"$imports" || true)
+# The system DLLs that platform/ calls: version.dll for the version
+# functions, which only the window's caption reads.
+unexpected=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|shell32\.dll|version\.dll' <<<"$imports" || true)
 if [ -n "$unexpected" ]; then
   echo "$exe importiert mehr als System-DLLs: $unexpected" >&2
   exit 1
@@ -61,3 +46,12 @@ done
 
 echo "Windows: Pfade, Dateinamen und Speicherfehler unter Wine ..."
 tests/windows/windows_cases.sh "$wine" "$exe" "$linux_convert" "$PWD/build-windows/bin/hold_file.exe"
+
+# The version resource and the icon, beside the Linux build's version blocks.
+echo "Windows: Versionsressourcen und Symbol unter Wine prüfen ..."
+cmake --build --preset windows --target version_resource_checks
+diff <("$linux_convert" --version) <("$wine" "$exe" --version | tr -d '\r')
+tests/windows/check_version_resources.py --wine "$wine" \
+  --probe build-windows/tests/windows/version_probe.exe --program "$exe" \
+  --fixtures build-windows/tests/windows/version_fixtures --icon cli/tabwerk-convert.ico \
+  --linux-build "$(dirname "$(dirname "$linux_convert")")"
