@@ -40,9 +40,7 @@ TextInput::ReadResult TextInput::ReadBlock(int fd, char* into) {
   return result;
 }
 
-void TextInput::DropReadAhead() {
-  if (ahead_.valid()) ahead_.get();
-}
+void TextInput::DropReadAhead() { ahead_.Wait(); }
 
 void TextInput::Open(const std::string& path) {
   Close();
@@ -73,8 +71,9 @@ bool TextInput::Fill() {
   if (begin_ < end_) return true;
   if (text_ended_ || fd_ < 0) return false;
   ReadResult result;
-  if (ahead_.valid()) {
-    result = ahead_.get();
+  if (ahead_.Busy()) {
+    ahead_.Wait();
+    result = ahead_result_;
     std::swap(buffer_, ahead_buffer_);
   } else {
     result = ReadBlock(fd_, buffer_.get());
@@ -91,7 +90,8 @@ bool TextInput::Fill() {
   if (result.count == 0) text_ended_ = true;
   if (!text_ended_) {
     // The block just consumed is free again: the next one goes there.
-    ahead_ = std::async(std::launch::async, ReadBlock, fd_, ahead_buffer_.get());
+    ahead_.Start(
+        [this, fd = fd_, into = ahead_buffer_.get()] { ahead_result_ = ReadBlock(fd, into); });
   }
   return begin_ < end_;
 }

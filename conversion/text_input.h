@@ -14,12 +14,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "conversion/background_worker.h"
 
 namespace conversion {
 
@@ -110,7 +111,7 @@ class TextInput {
   std::string path_;
   std::unique_ptr<char[]> buffer_;
   std::unique_ptr<char[]> ahead_buffer_;  // filled by the read ahead
-  std::future<ReadResult> ahead_;         // the read ahead, while one is under way
+  ReadResult ahead_result_;               // what the read ahead read, once it has run
   std::size_t begin_ = 0;                 // next unread byte
   std::size_t end_ = 0;                   // end of the valid bytes
   std::uint64_t buffer_offset_ = 0;       // where in the file the buffer starts
@@ -119,6 +120,8 @@ class TextInput {
   std::optional<std::uint64_t> ctrl_z_offset_;  // where in the file the text ended at a Ctrl-Z
   std::uint64_t carriage_returns_ = 0;          // the line ends read, each one CR
   std::string spill_;  // a line that does not lie whole in the buffer, at most its kept bytes
+  // Reads the next block ahead; last, so that it ends before the buffers go.
+  BackgroundWorker ahead_;
 };
 
 }  // namespace conversion
