@@ -7,11 +7,21 @@
 // each implement it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/run_options.h"
 
 namespace conversion {
+
+// Several exports read in one run into one workbook: the files in the
+// order they are read, and the workbook's name, with or without the
+// format's extension.
+struct MergeRequest {
+  std::vector<std::string> source_files;
+  std::string workbook_name;
+};
 
 class ConversionHost {
  public:
@@ -39,6 +49,10 @@ class ConversionHost {
   virtual void ShowMessage(const std::string& text) = 0;
   // The path of the file to convert.
   virtual std::string SourceFile() const = 0;
+  // The files to merge into one workbook, asked when the run starts; by
+  // default none, and the run converts SourceFile() into a workbook of its
+  // name.
+  virtual std::optional<MergeRequest> Merge() const { return std::nullopt; }
   // The target directory, exactly as stored.
   virtual std::string TargetDir() const = 0;
   // The options of the run that starts now; a host that offers no choice
