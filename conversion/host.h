@@ -1,9 +1,10 @@
 #pragma once
 // What the conversion engine needs from the program that hosts it: the log
 // and its reason lines, the status line, how far the input is read, the
-// processing of pending window messages, plain message boxes, the two paths
-// it reads when it needs them, the run's options and how the user changes
-// the workbook format. The window, the command-line converter and the tests
+// processing of pending window messages, plain message boxes, the paths it
+// reads when it needs them (one source file, or the files of a merge and
+// the workbook's name), the run's options and how the user changes the
+// workbook format. The window, the command-line converter and the tests
 // each implement it.
 
 #include <cstdint>

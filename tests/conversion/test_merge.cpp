@@ -465,6 +465,18 @@ TEST_F(MergeTest, FileHintsNameTheirFileInFileOrder) {
                  "fertig."}));
 }
 
+// A later file named as the workbook is never replaced by it.
+TEST_F(MergeTest, NeverReplacesOneOfItsFiles) {
+  const std::string own = out.Write("gesamt.xls", kLoggerB);
+  host.merge = MergeRequest{{in.Write("a.csv", kLoggerA), own}, "gesamt.xls"};
+  engine.RunConversion();
+  EXPECT_EQ(
+      host.reason_lines,
+      (Log{"Datei \"" + own + "\" kann nicht gespeichert werden: sie ist die Datenquelle selbst"}));
+  EXPECT_EQ(host.log.at(host.log.size() - 2), "xls-Datei nicht gespeichert.");
+  EXPECT_EQ(tabwerk::test::ReadFileBytes(own), kLoggerB);
+}
+
 // ---- limits ----
 
 // The merged columns count against the sheet's columns.
