@@ -600,8 +600,8 @@ void ConversionEngine::OpenColumn(const HeaderFields& fields) {
   if (first_column) Cell(title_row, kTimeColumn).SetValue(kTimeAxisTitle);
   const std::u16string name = platform::Windows1252ToUtf16(fields.name);
   if (merging_) {
-    // A title that an earlier file gave a column already takes this file's
-    // name without its extension.
+    // A later file's column whose name is a title already takes the file's
+    // name without its extension after it.
     std::u16string title = name;
     if (source_index_ > 0 && titles_.contains(name)) {
       const std::string& file = sources_[source_index_].name;
