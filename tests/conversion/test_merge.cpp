@@ -251,6 +251,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {"|Zeitpunkt|T|T (b)|T (c)", "|10:30:00|1|2", "|10:00:00|||3"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A merge leaves the engine to convert one file as a fresh engine does.
+TEST_F(MergeTest, OneFileAfterAMergeConvertsAsBefore) {
+  host.source_file = in.Write("messung.csv", kLoggerB);
+  ConversionEngine fresh(host);
+  fresh.RunConversion();
+  const std::string reference = tabwerk::test::ReadFileBytes(out.File("messung.xls"));
+  Merge({{"a.csv", kLoggerA}, {"b.csv", kLoggerB}});
+  host.merge.reset();
+  host.log.clear();
+  engine.RunConversion();
+  EXPECT_EQ(host.log, (Log{"", "Start ...", "xls-Datei gespeichert.", "fertig."}));
+  EXPECT_EQ(tabwerk::test::ReadFileBytes(out.File("messung.xls")), reference);
+}
+
 // ---- overlaps ----
 
 // A later file's readings at time points its column held already: equal
