@@ -33,18 +33,18 @@ def split(text):
     times = sorted({time_key(line, separator) for line in data})
     older_end = times[len(times) * 6 // 10]
     newer_start = times[len(times) * 4 // 10]
-    parts = ([], [])
+    downloads = ([], [])
     for line in lines:
         if not line[:1].isdigit():
-            parts[0].append(line)
-            parts[1].append(line)
+            downloads[0].append(line)
+            downloads[1].append(line)
             continue
         key = time_key(line.decode("cp1252"), separator)
         if key <= older_end:
-            parts[0].append(line)
+            downloads[0].append(line)
         if key >= newer_start:
-            parts[1].append(line)
-    return [b"\r\n".join(part) for part in parts]
+            downloads[1].append(line)
+    return [b"\r\n".join(download) for download in downloads]
 
 
 def rows_from_title(path):
