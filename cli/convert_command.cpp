@@ -9,6 +9,8 @@
 
 #include "conversion/engine.h"
 #include "platform/error_text.h"
+#include "platform/path.h"
+#include "platform/same_file.h"
 #include "tabwerk/version.h"
 
 namespace cli {
@@ -17,7 +19,9 @@ namespace {
 constexpr const char* kProgram = "tabwerk-convert";
 
 constexpr const char* kUsage =
-    "Aufruf: tabwerk-convert [-f xls|xlsx] [-d] [--chart] [-o VERZEICHNIS] [--] DATEI...\n";
+    "Aufruf: tabwerk-convert [-f xls|xlsx] [-d] [--chart] [-o VERZEICHNIS] [--] DATEI...\n"
+    "        tabwerk-convert --merge NAME [--side-by-side] [-f xls|xlsx] [-d] [--chart]\n"
+    "                        [-o VERZEICHNIS] [--] DATEI...\n";
 
 constexpr const char* kHelp =
     "Wandelt Logger-Exporte (CSV) in Excel-Arbeitsmappen um: alle Messreihen einer Datei\n"
@@ -33,6 +37,11 @@ constexpr const char* kHelp =
     "                       hinzufügen\n"
     "  -o VERZEICHNIS       Zielverzeichnis der Arbeitsmappen (Vorgabe: aktuelles\n"
     "                       Verzeichnis)\n"
+    "      --merge NAME     alle DATEIen der Reihe nach in eine Arbeitsmappe NAME.xls\n"
+    "                       (oder NAME.xlsx) zusammenführen: eine gemeinsame Zeitachse,\n"
+    "                       gleichnamige Messreihen späterer Dateien fortgesetzt\n"
+    "      --side-by-side   mit --merge: jede Messreihe in einer eigenen Spalte, keine\n"
+    "                       fortgesetzt (Logger mit gleichen Kanalnamen)\n"
     "  -h, --help           diese Hilfe anzeigen und beenden\n"
     "  -V, --version        Versionsnummer anzeigen und beenden\n"
     "\n"
@@ -50,6 +59,7 @@ class TerminalHost final : public conversion::ConversionHost {
       : streams_(streams), target_dir_(std::move(target_dir)), options_(options) {}
 
   void set_source_file(std::string file) { source_file_ = std::move(file); }
+  void set_merge(conversion::MergeRequest merge) { merge_ = std::move(merge); }
 
   void AddLogLine(const std::string& text) override {
     ClearStatus();
@@ -79,6 +89,7 @@ class TerminalHost final : public conversion::ConversionHost {
     streams_.err << text << '\n' << std::flush;
   }
   std::string SourceFile() const override { return source_file_; }
+  std::optional<conversion::MergeRequest> Merge() const override { return merge_; }
   std::string TargetDir() const override { return target_dir_; }
   conversion::RunOptions Options() const override { return options_; }
   std::string FormatChoice() const override { return "--format xlsx"; }
@@ -94,6 +105,7 @@ class TerminalHost final : public conversion::ConversionHost {
   std::string target_dir_;
   conversion::RunOptions options_;
   std::string source_file_;
+  std::optional<conversion::MergeRequest> merge_;
   bool status_shown_ = false;
   std::chrono::steady_clock::time_point last_status_{};
 };
@@ -102,11 +114,34 @@ struct Options {
   std::string target_dir = ".";
   conversion::RunOptions run;
   std::vector<std::string> files;
+  std::optional<std::string> merge_name;  // --merge NAME
+  bool side_by_side = false;
   bool help = false;
   bool version = false;
 };
 
 constexpr const char* kFormatMissing = "Option '-f' verlangt ein Dateiformat (xls oder xlsx)";
+
+constexpr const char* kMergeNameMissing = "Option '--merge' verlangt einen Namen";
+
+// The usage errors of a merge: its name and its files.
+std::optional<std::string> CheckMerge(const Options& options) {
+  const std::string& name = *options.merge_name;
+  if (name.empty()) return kMergeNameMissing;
+  if (platform::ExtractFileName(name) != name) {
+    return "der Name '" + name + "' von '--merge' enthält ein Verzeichnis";
+  }
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const std::string& first = options.files[j];
+      const std::string& second = options.files[i];
+      if (first == second || platform::SameFile(first, second)) {
+        return "die Datei '" + second + "' ist schon als '" + first + "' angegeben";
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 // Parses the arguments; returns an error text for a usage error.
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
@@ -125,6 +160,12 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       options.run.decimals = true;
     } else if (argument == "--chart") {
       options.run.chart = true;
+    } else if (argument == "--side-by-side") {
+      options.side_by_side = true;
+    } else if (argument == "--merge" || argument.starts_with("--merge=")) {
+      const bool separate = argument == "--merge";
+      if (separate && i + 1 == arguments.size()) return kMergeNameMissing;
+      options.merge_name = separate ? arguments[++i] : argument.substr(8);
     } else if (argument.starts_with("-f") || argument == "--format" ||
                argument.starts_with("--format=")) {
       const bool separate = argument == "-f" || argument == "--format";
@@ -146,6 +187,9 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
     }
   }
   if (!options.help && !options.version && options.files.empty()) return "keine Datei angegeben";
+  if (options.help || options.version) return std::nullopt;
+  if (options.merge_name) return CheckMerge(options);
+  if (options.side_by_side) return "Option '--side-by-side' gilt nur mit '--merge'";
   return std::nullopt;
 }
 
@@ -167,18 +211,26 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const Streams& 
     return kExitAllSaved;
   }
 
+  options.run.continue_series = !options.side_by_side;
   TerminalHost host(streams, options.target_dir, options.run);
   conversion::ConversionEngine engine(host);
+  const auto run = [&engine, &host] {
+    try {
+      engine.RunConversion();
+      return engine.last_run_saved();
+    } catch (const std::exception& error) {
+      host.ShowMessage(platform::ErrorBoxText(error.what()));
+      return false;
+    }
+  };
+  if (options.merge_name) {
+    host.set_merge({options.files, *options.merge_name});
+    return run() ? kExitAllSaved : kExitNotSaved;
+  }
   bool all_saved = true;
   for (const std::string& file : options.files) {
     host.set_source_file(file);
-    try {
-      engine.RunConversion();
-      all_saved = all_saved && engine.last_run_saved();
-    } catch (const std::exception& error) {
-      host.ShowMessage(platform::ErrorBoxText(error.what()));
-      all_saved = false;
-    }
+    all_saved = run() && all_saved;
   }
   return all_saved ? kExitAllSaved : kExitNotSaved;
 }

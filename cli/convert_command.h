@@ -1,8 +1,8 @@
 #pragma once
 // tabwerk-convert: the conversion engine for the terminal and for scripts.
 // Each file is converted in turn by one engine, as successive runs of one
-// window would be; the log goes to `out`, message boxes, the log's reason
-// lines and errors to `err`.
+// window would be, or with --merge all files in one run into one workbook; the log goes to `out`,
+// message boxes, the log's reason lines and errors to `err`.
 
 #include <iosfwd>
 #include <string>

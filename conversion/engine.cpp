@@ -51,6 +51,8 @@ constexpr const char* kLogEmptyFile = "Hinweis: die Datei ist leer.";
 constexpr const char* kLogUtf16 =
     "Hinweis: die Datei ist als UTF-16 (Unicode) gespeichert; gelesen werden Exporte in "
     "Windows-1252 (ANSI).";
+constexpr const char* kLogOverlap = " überschneidet sich mit früheren Dateien: ";
+constexpr const char* kHintStart = "Hinweis: ";
 constexpr std::u16string_view kChartSheetName = u"Diagramm";
 constexpr const char* kStatusLine = ",  Zeile ";
 constexpr std::u16string_view kTimeAxisTitle = u"Zeitpunkt";
@@ -88,6 +90,7 @@ constexpr std::int32_t kTextColumn = 1;         // preamble lines and series' na
 constexpr std::int32_t kDescriptionColumn = 2;  // beside the name in the info row
 constexpr std::int32_t kTimeColumn = 2;         // the time axis, "Zeitpunkt" on top
 constexpr std::int32_t kFirstSeriesColumn = 3;  // the column of series 1
+constexpr std::int32_t kSourceColumn = 3;       // in a merge, the info row's file
 constexpr std::int32_t kTitleRowAbove = 1;      // the column-title row: FFirstDataRow - 1
 constexpr std::int32_t kInfoRowAbove = 3;       // the newest series' info row: FFirstDataRow - 3
 
@@ -114,6 +117,11 @@ std::string CtrlZHint(const TextInput::CtrlZEnd& end) {
          " an einem Strg-Z (Zeichen 26); " +
          (end.bytes_after == 1 ? std::string("1 Byte danach wurde nicht gelesen.")
                                : Grouped(end.bytes_after) + " Bytes danach wurden nicht gelesen.");
+}
+
+// "1 Messwert" or "N Messwerte", grouped.
+std::string Readings(std::uint64_t count) {
+  return count == 1 ? std::string("1 Messwert") : Grouped(count) + " Messwerte";
 }
 
 // TT.MM.JJJJ hh:mm:ss of a data line's time point.
@@ -146,12 +154,14 @@ void ConversionEngine::RunConversion() {
   options_ = host_.Options();
   reading_form_ = options_.decimals ? ReadingForm::Decimals : ReadingForm::Integer;
   sheet_full_ = false;
-  series_read_ = 0;
   chart_cut_ = false;
   last_run_saved_ = false;
-  begins_as_utf16_ = false;
   series_error_ = false;
   replaced_.clear();
+  columns_.clear();
+  columns_by_header_.clear();
+  titles_.clear();
+  axis_points_ = 0;
   host_.AddLogLine("");
   host_.AddLogLine(kLogStart);
   FFailed = false;
@@ -159,34 +169,26 @@ void ConversionEngine::RunConversion() {
 
   OpenWorkbook();
 
-  try {
-    source_file_ = host_.SourceFile();
-    status_prefix_ = platform::ExtractFileName(source_file_) + kStatusLine;
-    FInput.Open(source_file_);
-    ScanPreamble();
-  } catch (const InputError& error) {
-    // The file itself could not be opened, reopened or read: the log says why.
-    ReportUnreadableSource(error.what());
-    return;
-  } catch (...) {
-    // A preamble the sheet cannot take: no fault of the file to name.
-    ReportUnreadableSource("");
-    return;
+  const std::optional<MergeRequest> merge = host_.Merge();
+  merging_ = merge.has_value();
+  if (merging_) workbook_name_ = merge->workbook_name;
+  const std::vector<std::string> paths =
+      merging_ ? merge->source_files : std::vector<std::string>{host_.SourceFile()};
+  sources_.assign(paths.size(), Source{});
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    sources_[i].path = paths[i];
+    sources_[i].name = platform::ExtractFileName(paths[i]);
+  }
+  for (source_index_ = 0; source_index_ < sources_.size(); ++source_index_) {
+    if (merging_) {
+      host_.AddLogLine("Datei " + std::to_string(source_index_ + 1) + " von " +
+                       std::to_string(sources_.size()) + ": " + sources_[source_index_].path);
+    }
+    if (!ReadSource()) return;
+    // A file that fails fails the run: the files after it are not read.
+    if (FFailed) break;
   }
 
-  FSeriesNo = 1;
-  bool stop = false;
-  do {
-    stop = ReadSeries();
-    ++FSeriesNo;
-  } while (!stop);
-
-  host_.SetProgress(FInput.BytesRead(), FInput.Size());  // where the reading ended
-  const bool empty = FInput.Size() == 0;
-  // A series error stops the reading wherever it is: no end to speak of.
-  const std::optional<TextInput::CtrlZEnd> ctrl_z =
-      series_error_ ? std::nullopt : FInput.EndAtCtrlZ();
-  FInput.Close();
   host_.SetStatusText("");
   CloseWorkbook();
   if (FDateFallback) host_.AddLogLine(kLogDateHint);
@@ -194,14 +196,77 @@ void ConversionEngine::RunConversion() {
     if (options_.format != WorkbookFormat::Xlsx) host_.AddLogLine(kLogChartXlsxOnly);
     if (chart_cut_) host_.AddLogLine(kLogChartCut);
   }
-  // What the reading rules dropped or could not read.
-  if (empty) host_.AddLogLine(kLogEmptyFile);
-  if (begins_as_utf16_) host_.AddLogLine(kLogUtf16);
-  if (ctrl_z && ctrl_z->bytes_after > 0) host_.AddLogLine(CtrlZHint(*ctrl_z));
-  if (last_run_saved_) {
-    for (const ReplacedReadings& series : replaced_) host_.AddLogLine(ReplacedReadingsHint(series));
-  }
+  AddSourceHints();
   host_.AddLogLine(kLogDone);
+}
+
+bool ConversionEngine::ReadSource() {
+  Source& source = sources_[source_index_];
+  try {
+    source_file_ = source.path;
+    status_prefix_ = source.name + kStatusLine;
+    FInput.Open(source_file_);
+    ScanPreamble();
+  } catch (const InputError& error) {
+    // The file itself could not be opened, reopened or read: the log says why.
+    ReportUnreadableSource(error.what());
+    return false;
+  } catch (...) {
+    // A preamble the sheet cannot take: no fault of the file to name.
+    ReportUnreadableSource("");
+    return false;
+  }
+
+  FSeriesNo = 1;
+  headers_in_source_.clear();
+  bool stop = false;
+  do {
+    stop = ReadSeries();
+    ++FSeriesNo;
+  } while (!stop);
+
+  host_.SetProgress(FInput.BytesRead(), FInput.Size());  // where the reading ended
+  source.empty = FInput.Size() == 0;
+  // A series error stops the reading wherever it is: no end to speak of.
+  if (!series_error_) source.ctrl_z = FInput.EndAtCtrlZ();
+  FInput.Close();
+  return true;
+}
+
+// What the reading rules dropped or could not read, file by file; then, in
+// a run that saved, the readings that later ones replaced and the overlaps.
+void ConversionEngine::AddSourceHints() {
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    const Source& source = sources_[i];
+    if (source.empty) host_.AddLogLine(SourceHint(i, kLogEmptyFile));
+    if (source.begins_as_utf16) host_.AddLogLine(SourceHint(i, kLogUtf16));
+    if (source.ctrl_z && source.ctrl_z->bytes_after > 0)
+      host_.AddLogLine(SourceHint(i, CtrlZHint(*source.ctrl_z)));
+    if (!last_run_saved_) continue;
+    for (const ReplacedReadings& series : replaced_) {
+      if (series.source == i) host_.AddLogLine(SourceHint(i, ReplacedReadingsHint(series)));
+    }
+  }
+  if (!last_run_saved_) return;
+  for (const Source& source : sources_) {
+    if (source.equal_overlaps + source.different_overlaps > 0)
+      host_.AddLogLine(OverlapHint(source));
+  }
+}
+
+std::string ConversionEngine::SourceHint(std::size_t index, std::string_view hint) const {
+  std::string text(hint);
+  if (merging_) text.insert(std::string_view(kHintStart).size(), sources_[index].name + ": ");
+  return text;
+}
+
+std::string ConversionEngine::OverlapHint(const Source& source) {
+  std::string hint = kHintStart + source.name + kLogOverlap;
+  if (source.equal_overlaps > 0) hint += Readings(source.equal_overlaps) + " gleich";
+  if (source.different_overlaps == 0) return hint + ".";
+  hint += source.equal_overlaps > 0 ? ", " + Grouped(source.different_overlaps)
+                                    : Readings(source.different_overlaps);
+  return hint + " verschieden (es gilt der Messwert aus " + source.name + ").";
 }
 
 std::string ConversionEngine::ReplacedReadingsHint(const ReplacedReadings& series) {
@@ -277,19 +342,16 @@ void ConversionEngine::CloseWorkbook() {
     }
     host_.AddLogLine(texts.discarded);
   } else {
-    // The target name comes from the host's source file, asked for a second
-    // time here by the fixed sequence; it is still the run's input, since no
-    // file can be chosen while a run is under way.
-    const std::string name =
-        platform::ExtractFileName(platform::ChangeFileExt(host_.SourceFile(), texts.extension));
     spreadsheet::SaveAsArguments arguments;
-    arguments.filename = platform::JoinWithSeparator(host_.TargetDir(), name);
+    arguments.filename = TargetPath(texts.extension);
     arguments.file_format = texts.file_format;
     try {
       // An export named like its workbook would be replaced by it.
-      if (platform::SameFile(source_file_, arguments.filename)) {
-        spreadsheet::save::ThrowSaveError(arguments.filename,
-                                          spreadsheet::save::kSourceItselfReason);
+      for (const Source& source : sources_) {
+        if (platform::SameFile(source.path, arguments.filename)) {
+          spreadsheet::save::ThrowSaveError(arguments.filename,
+                                            spreadsheet::save::kSourceItselfReason);
+        }
       }
       spreadsheet::Workbook& book = XlsApp->application().ActiveWorkbook();
       if (options_.chart && options_.format == WorkbookFormat::Xlsx) AddChart(book);
@@ -304,6 +366,22 @@ void ConversionEngine::CloseWorkbook() {
     }
   }
   XlsApp->Disconnect();
+}
+
+std::string ConversionEngine::TargetPath(const char* extension) const {
+  std::string name;
+  if (merging_) {
+    // A name that ends in the extension already keeps it as it is.
+    const bool has_extension = platform::AsciiLowerCase(platform::ExtractFileExt(workbook_name_)) ==
+                               std::string_view(extension);
+    name = has_extension ? workbook_name_ : workbook_name_ + extension;
+  } else {
+    // The target name comes from the host's source file, asked for a second
+    // time here by the fixed sequence; it is still the run's input, since no
+    // file can be chosen while a run is under way.
+    name = platform::ExtractFileName(platform::ChangeFileExt(host_.SourceFile(), extension));
+  }
+  return platform::JoinWithSeparator(host_.TargetDir(), name);
 }
 
 void ConversionEngine::AddChart(spreadsheet::Workbook& book) {
@@ -322,9 +400,9 @@ void ConversionEngine::AddChart(spreadsheet::Workbook& book) {
   spreadsheet::ChartSheetDescription chart;
   chart.name = kChartSheetName;
   // No number format given: the x axis takes the time points' own.
-  const auto shown = static_cast<std::int32_t>(
-      std::min<std::size_t>(static_cast<std::size_t>(series_read_), spreadsheet::kMaxChartSeries));
-  chart_cut_ = series_read_ > shown;
+  const auto shown =
+      static_cast<std::int32_t>(std::min(columns_.size(), spreadsheet::kMaxChartSeries));
+  chart_cut_ = columns_.size() > static_cast<std::size_t>(shown);
   for (std::int32_t s = 0; s < shown; ++s) {
     const std::int32_t column = kFirstSeriesColumn + s;
     chart.series.push_back({range(title_row, title_row, column),
@@ -344,7 +422,7 @@ void ConversionEngine::ScanPreamble() {
   for (;;) {
     line = FInput.ReadLine();
     ++count;
-    if (count == 1) begins_as_utf16_ = BeginsAsUtf16(line);
+    if (count == 1) sources_[source_index_].begins_as_utf16 = BeginsAsUtf16(line);
     if (count > kMaxMarkerLine) {
       host_.AddLogLine(kLogTooManyLines);
       FFailed = true;
@@ -392,15 +470,33 @@ void ConversionEngine::ScanPreamble() {
   FInput.Open(source_file_);
 
   // Lines 1 to S - 2 (S: the separator line's number) become the preamble
-  // rows; line S - 1 is the first that the series reader reads.
+  // rows; line S - 1 is the first that the series reader reads. A later
+  // file of a merge puts its name and its preamble rows below those of the
+  // files before it.
+  const std::int32_t first_row = source_index_ == 0 ? 1 : preamble_end_ + 1;
+  std::int32_t row = first_row;
+  if (source_index_ > 0) {
+    const std::string name_row =
+        "Datei " + std::to_string(source_index_ + 1) + ": " + sources_[source_index_].name;
+    AddPreambleRow(row++, platform::Utf8ToUtf16(name_row));
+  }
   for (std::int64_t r = 1; r <= separator_line - 2; ++r) {
     line = FInput.ReadLine();
     Increment(FLineNo);
-    Cell(static_cast<std::int32_t>(r), kTextColumn).SetValue(platform::Windows1252ToUtf16(line));
+    AddPreambleRow(row++, platform::Windows1252ToUtf16(line));
   }
+  preamble_end_ = row - 1;
   // The first header moves the first data row on to S + 3, and puts its
   // info row at S, below the empty row S - 1.
-  FFirstDataRow = static_cast<std::int32_t>(separator_line + 2);
+  if (source_index_ == 0) FFirstDataRow = static_cast<std::int32_t>(separator_line + 2);
+}
+
+void ConversionEngine::AddPreambleRow(std::int32_t row, std::u16string_view text) {
+  if (source_index_ > 0) {
+    InsertSheetRow(row);
+    ++FFirstDataRow;
+  }
+  Cell(row, kTextColumn).SetValue(text);
 }
 
 // ---- the series ----
@@ -462,6 +558,34 @@ void ConversionEngine::ShowProgress() {
 
 void ConversionEngine::ReadHeaderLine(std::string_view line) {
   const HeaderFields fields = SplitHeaderLine(RemoveQuotes(line));
+  series_name_ = fields.name;
+  seek_pending_ = merging_;
+  const std::optional<std::int32_t> continued = ContinuedColumn(fields);
+  continues_column_ = continued.has_value();
+  if (continues_column_) {
+    series_column_ = *continued;
+    written_.Clear();
+    return;
+  }
+  OpenColumn(fields);
+}
+
+std::optional<std::int32_t> ConversionEngine::ContinuedColumn(const HeaderFields& fields) {
+  if (!merging_) return std::nullopt;
+  HeaderKey key{fields.name, fields.description};
+  const std::size_t k = headers_in_source_[key]++;
+  std::vector<std::int32_t>& columns = columns_by_header_[key];
+  // The k-th such series of a file continues the k-th such column that an
+  // earlier file opened.
+  const bool continues =
+      options_.continue_series && k < columns.size() &&
+      columns_[static_cast<std::size_t>(columns[k] - kFirstSeriesColumn)].source < source_index_;
+  if (continues) return columns[k];
+  columns.push_back(static_cast<std::int32_t>(columns_.size()) + kFirstSeriesColumn);
+  return std::nullopt;
+}
+
+void ConversionEngine::OpenColumn(const HeaderFields& fields) {
   // The row inserted at the column-title row moves it and the time axis down
   // by one and becomes the empty row above them; the empty row before it
   // becomes the new series' info row.
@@ -470,14 +594,30 @@ void ConversionEngine::ReadHeaderLine(std::string_view line) {
   ++FRow;
   const std::int32_t title_row = FFirstDataRow - kTitleRowAbove;
   const std::int32_t info_row = FFirstDataRow - kInfoRowAbove;
-  series_read_ = FSeriesNo;
-  series_name_ = fields.name;
-  if (FSeriesNo == 1) Cell(title_row, kTimeColumn).SetValue(kTimeAxisTitle);
+  series_column_ = static_cast<std::int32_t>(columns_.size()) + kFirstSeriesColumn;
+  const bool first_column = columns_.empty();
+  columns_.push_back({source_index_});
+  if (first_column) Cell(title_row, kTimeColumn).SetValue(kTimeAxisTitle);
   const std::u16string name = platform::Windows1252ToUtf16(fields.name);
-  Cell(title_row, SeriesColumn()).SetValue(name);
+  if (merging_) {
+    // A later file's column whose name is a title already takes the file's
+    // name without its extension after it.
+    std::u16string title = name;
+    if (source_index_ > 0 && titles_.contains(name)) {
+      const std::string& file = sources_[source_index_].name;
+      title += u" (" + platform::Utf8ToUtf16(platform::ChangeFileExt(file, "")) + u")";
+    }
+    titles_.insert(title);
+    Cell(title_row, SeriesColumn()).SetValue(title);
+  } else {
+    Cell(title_row, SeriesColumn()).SetValue(name);
+  }
   Cell(info_row, kTextColumn).SetValue(name);
   if (fields.has_split)
     Cell(info_row, kDescriptionColumn).SetValue(platform::Windows1252ToUtf16(fields.description));
+  if (merging_) {
+    Cell(info_row, kSourceColumn).SetValue(platform::Utf8ToUtf16(sources_[source_index_].name));
+  }
 }
 
 void ConversionEngine::ProcessDataLine(std::string_view line) {
@@ -491,12 +631,20 @@ void ConversionEngine::ProcessDataLine(std::string_view line) {
       time_points_.Make(std::int64_t{f.year} + 2000, f.month, f.day, f.hour, f.minute, f.second);
   if (!t) ThrowDataLineError();
 
+  if (seek_pending_) [[unlikely]] {
+    SeekTimePoint(*t);
+    seek_pending_ = false;
+  }
   const bool on_axis = PlaceTimestamp(*t);
   const spreadsheet::Range cell = Cell(FRow, SeriesColumn());
   // Only a row that had the time point already can hold a reading of it.
-  if (on_axis && !cell.Value().IsEmpty()) [[unlikely]] {
-    NoteReplacedReading(f);
+  if (on_axis) {
+    const spreadsheet::CellValue held = cell.Value();
+    if (!held.IsEmpty()) [[unlikely]] {
+      NoteHeldReading(f, *t, held);
+    }
   }
+  if (continues_column_) written_.Add(*t);
   // With decimals every reading is a number, whether it has any or not.
   if (reading_form_ == ReadingForm::Decimals) {
     cell.SetValue(f.value);
@@ -509,15 +657,28 @@ void ConversionEngine::ProcessDataLine(std::string_view line) {
   if (FRow == FFirstDataRow) ++FRow;
 }
 
+void ConversionEngine::SeekTimePoint(double t) {
+  // The axis runs from the first data row down, latest first, without a gap.
+  std::int32_t first = FFirstDataRow;
+  std::int32_t past = FFirstDataRow + axis_points_;
+  while (first < past) {
+    const std::int32_t middle = first + (past - first) / 2;
+    if (ReadAxisCell(middle).value > t) {
+      first = middle + 1;
+    } else {
+      past = middle;
+    }
+  }
+  FRow = first;
+}
+
 // ---- the time axis ----
 
 inline spreadsheet::Range ConversionEngine::Cell(std::int32_t row, std::int32_t column) {
   return FSheet->Cells().Item(row, column);
 }
 
-inline std::int32_t ConversionEngine::SeriesColumn() const {
-  return FSeriesNo + (kFirstSeriesColumn - 1);
-}
+inline std::int32_t ConversionEngine::SeriesColumn() const { return series_column_; }
 
 inline ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t row) {
   const spreadsheet::CellValue value = Cell(row, kTimeColumn).Value();
@@ -526,10 +687,28 @@ inline ConversionEngine::AxisCell ConversionEngine::ReadAxisCell(std::int32_t ro
 }
 
 void ConversionEngine::NoteReplacedReading(const DataFields& f) {
-  if (replaced_.empty() || replaced_.back().series_no != FSeriesNo) {
-    replaced_.push_back({FSeriesNo, series_name_, 0, f});
+  if (replaced_.empty() || replaced_.back().series_no != FSeriesNo ||
+      replaced_.back().source != source_index_) {
+    replaced_.push_back({source_index_, FSeriesNo, series_name_, 0, f});
   }
   ++replaced_.back().count;
+}
+
+void ConversionEngine::NoteHeldReading(const DataFields& f, double t,
+                                       const spreadsheet::CellValue& held) {
+  // Of one file only one series writes into a column: a reading it did not
+  // write itself is an earlier file's.
+  if (!continues_column_ || written_.Contains(t)) {
+    NoteReplacedReading(f);
+    return;
+  }
+  const double reading = reading_form_ == ReadingForm::Decimals ? f.value : f.reading;
+  Source& source = sources_[source_index_];
+  if (held.Number() == reading) {
+    ++source.equal_overlaps;
+  } else {
+    ++source.different_overlaps;
+  }
 }
 
 inline bool ConversionEngine::PlaceTimestamp(double t) {
@@ -574,6 +753,7 @@ inline bool ConversionEngine::PlaceTimestamp(double t) {
   if (f < t) InsertSheetRow(FRow);
   // A row found with t, up or down from an entry row without one, holds t.
   const bool on_axis = at_row.holds_number && !(f < t);
+  if (!on_axis) ++axis_points_;
   if (vacant || f < t) {
     const spreadsheet::Range cell = Cell(FRow, kTimeColumn);
     cell.SetValue(spreadsheet::DateTime{t});

@@ -1,17 +1,28 @@
 #pragma once
 // What the conversion engine needs from the program that hosts it: the log
 // and its reason lines, the status line, how far the input is read, the
-// processing of pending window messages, plain message boxes, the two paths
-// it reads when it needs them, the run's options and how the user changes
-// the workbook format. The window, the command-line converter and the tests
+// processing of pending window messages, plain message boxes, the paths it
+// reads when it needs them (one source file, or the files of a merge and
+// the workbook's name), the run's options and how the user changes the
+// workbook format. The window, the command-line converter and the tests
 // each implement it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/run_options.h"
 
 namespace conversion {
+
+// Several exports read in one run into one workbook: the files in the
+// order they are read, and the workbook's name, with or without the
+// format's extension.
+struct MergeRequest {
+  std::vector<std::string> source_files;
+  std::string workbook_name;
+};
 
 class ConversionHost {
  public:
@@ -39,6 +50,10 @@ class ConversionHost {
   virtual void ShowMessage(const std::string& text) = 0;
   // The path of the file to convert.
   virtual std::string SourceFile() const = 0;
+  // The files to merge into one workbook, asked when the run starts; by
+  // default none, and the run converts SourceFile() into a workbook of its
+  // name.
+  virtual std::optional<MergeRequest> Merge() const { return std::nullopt; }
   // The target directory, exactly as stored.
   virtual std::string TargetDir() const = 0;
   // The options of the run that starts now; a host that offers no choice

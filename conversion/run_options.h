@@ -1,8 +1,8 @@
 #pragma once
-// What the user chooses for a conversion run beyond its two paths: the
+// What the user chooses for a conversion run beyond its paths: the
 // workbook's file format, readings with their decimals, a chart of the
-// series. The engine asks its host for them when a run starts, so a change
-// made during a run counts from the next one.
+// series, and whether a merge continues same-named series. The engine asks its host for them when a
+// run starts, so a change made during a run counts from the next one.
 
 #include <optional>
 #include <string>
@@ -40,6 +40,10 @@ struct RunOptions {
   WorkbookFormat format = WorkbookFormat::Xls;
   bool decimals = false;  // readings keep the digits after their decimal mark
   bool chart = false;     // an .xlsx workbook gets a chart sheet of the series
+  // In a merge, a later file's series goes on in the column of an earlier
+  // file's series with the same name and description; off, every series of
+  // every file has a column of its own.
+  bool continue_series = true;
 };
 
 }  // namespace conversion

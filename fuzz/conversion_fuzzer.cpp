@@ -5,10 +5,16 @@
 // it saves must be a well-formed workbook with an intact time axis; what the
 // Excel 97 sheet holds the .xlsx sheet holds too, with the same cells. Any
 // other outcome aborts, so that libFuzzer keeps the input.
+//
+// Every input is merged as well, in both formats: an input with a file
+// separator character (28) is the pair of exports before and after it,
+// any other is merged with itself; an input of even length continues
+// same-named series, one of odd length puts them side by side.
 
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,11 +28,14 @@ namespace {
 using conversion::WorkbookFormat;
 using tabwerk::probe::ProbeResult;
 
+// Parts an input into the two exports of a merge.
+constexpr std::uint8_t kFileSeparator = 28;
+
 // Prints what the checks found and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void Report(const ProbeResult& result, const std::vector<std::string>& problems,
-                         const char* format, bool decimals) {
-  std::fprintf(stderr, "\n== conversion check failed (%s%s, %s)\n", format,
-               decimals ? " with decimals" : "", result.saved ? "saved" : "not saved");
+                         const char* format, bool decimals, bool merge = false) {
+  std::fprintf(stderr, "\n== conversion check failed (%s%s%s, %s)\n", merge ? "merge, " : "",
+               format, decimals ? " with decimals" : "", result.saved ? "saved" : "not saved");
   for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());
   std::fprintf(stderr, "== log of the run\n");
   for (const std::string& line : result.log) std::fprintf(stderr, "  %s\n", line.c_str());
@@ -83,5 +92,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> differences = tabwerk::probe::CompareFormats(xls, xlsx);
     if (!differences.empty()) Report(xlsx, differences, ".xlsx against .xls", decimals);
   }
+  const std::span<const std::uint8_t> input(data, size);
+  const std::uint8_t* separator = std::find(data, data + size, kFileSeparator);
+  const std::vector<std::span<const std::uint8_t>> pair =
+      separator == data + size ? std::vector<std::span<const std::uint8_t>>{input, input}
+                               : std::vector<std::span<const std::uint8_t>>{
+                                     input.first(static_cast<std::size_t>(separator - data)),
+                                     input.subspan(static_cast<std::size_t>(separator - data) + 1)};
+  const bool continue_series = size % 2 == 0;
+  const ProbeResult xls = probe.Merge(
+      pair, "merge", {.format = WorkbookFormat::Xls, .continue_series = continue_series});
+  if (!xls.problems.empty()) Report(xls, xls.problems, ".xls", false, true);
+  const ProbeResult xlsx = probe.Merge(
+      pair, "merge", {.format = WorkbookFormat::Xlsx, .continue_series = continue_series});
+  if (!xlsx.problems.empty()) Report(xlsx, xlsx.problems, ".xlsx", false, true);
+  const std::vector<std::string> differences = tabwerk::probe::CompareFormats(xls, xlsx);
+  if (!differences.empty()) Report(xlsx, differences, ".xlsx against .xls", false, true);
   return 0;
 }

@@ -137,13 +137,35 @@ std::vector<std::string> CompareFormats(const ProbeResult& xls_run, const ProbeR
 
 ProbeResult ConversionProbe::Run(std::span<const std::uint8_t> input, const std::string& name,
                                  const conversion::RunOptions& options) const {
+  return Convert({input}, name, options, false);
+}
+
+ProbeResult ConversionProbe::Merge(const std::vector<std::span<const std::uint8_t>>& inputs,
+                                   const std::string& name,
+                                   const conversion::RunOptions& options) const {
+  return Convert(inputs, name, options, true);
+}
+
+ProbeResult ConversionProbe::Convert(const std::vector<std::span<const std::uint8_t>>& inputs,
+                                     const std::string& name, const conversion::RunOptions& options,
+                                     bool merge) const {
   namespace fs = std::filesystem;
   test::RecordingHost host;
   host.options = options;
-  host.source_file = (fs::path(input_dir_) / (name + ".csv")).string();
   host.target_dir = output_dir_;
   const bool xlsx = options.format == conversion::WorkbookFormat::Xlsx;
-  WriteBytes(host.source_file, input);
+  if (merge) {
+    host.merge = conversion::MergeRequest{{}, name};
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const std::string file =
+          (fs::path(input_dir_) / (name + "-" + std::to_string(i + 1) + ".csv")).string();
+      WriteBytes(file, inputs[i]);
+      host.merge->source_files.push_back(file);
+    }
+  } else {
+    host.source_file = (fs::path(input_dir_) / (name + ".csv")).string();
+    WriteBytes(host.source_file, inputs.at(0));
+  }
   ProbeResult result;
   result.workbook = (fs::path(output_dir_) / (name + (xlsx ? ".xlsx" : ".xls"))).string();
   fs::remove(result.workbook);

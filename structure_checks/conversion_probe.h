@@ -1,5 +1,6 @@
 #pragma once
-// One conversion of a logger export given as bytes, through the real engine,
+// One conversion of a logger export given as bytes, or a merge of several,
+// through the real engine,
 // the object model and the Excel 97 or the .xlsx writer, and the checks of
 // what it leaves behind: a saved workbook exactly when the run says so, no
 // temporary file, a well-formed file (compound document and BIFF8 records,
@@ -55,8 +56,18 @@ class ConversionProbe {
   // be read back.
   ProbeResult Run(std::span<const std::uint8_t> input, const std::string& name,
                   const conversion::RunOptions& options = {}) const;
+  // Merges `inputs`, stored as NAME-1.csv, NAME-2.csv and so on, with a
+  // fresh engine into NAME.xls or NAME.xlsx and checks the outcome as Run
+  // does.
+  ProbeResult Merge(const std::vector<std::span<const std::uint8_t>>& inputs,
+                    const std::string& name, const conversion::RunOptions& options = {}) const;
 
  private:
+  // Converts the one input, or merges the inputs when `merge`.
+  ProbeResult Convert(const std::vector<std::span<const std::uint8_t>>& inputs,
+                      const std::string& name, const conversion::RunOptions& options,
+                      bool merge) const;
+
   std::string input_dir_;
   std::string output_dir_;
 };

@@ -9,7 +9,10 @@
 //   .xlsx against .xls, 250 series x 65,000 time points: at most 1.5x;
 //   .xlsx filling its sheet to the last row (16 series x 1,048,554 time
 //   points) against reading the input and writing the output's size with
-//   fsync: at most 8x, peak memory at most 400 MB.
+//   fsync: at most 8x, peak memory at most 400 MB;
+//   a merge of four consecutive downloads (250 series x 16,000 time points
+//   each) against one export of the same lines: at most 1.25x, the
+//   downloads given in time order and newest first.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -92,9 +95,35 @@ bool Measure(const Ratio& ratio, int rounds) {
   const double m = Median(measured);
   const double y = Median(yardstick);
   const bool holds = m <= ratio.limit * y;
-  std::printf("%-72s %8.3f s %8.3f s %6.2fx  (at most %.1fx) %s\n", ratio.name, m, y, m / y,
+  std::printf("%-72s %8.3f s %8.3f s %6.2fx  (at most %gx) %s\n", ratio.name, m, y, m / y,
               ratio.limit, holds ? "ok" : "MISSED");
   return holds;
+}
+
+// Four downloads of one logger, each the next 16,000 minutes, merged into
+// one .xls sheet, against the export of all 64,000 minutes.
+bool MergeRatios(int rounds) {
+  constexpr int kDownloads = 4;
+  constexpr int kPoints = 16000;
+  const std::string whole = ExportFile({250, kDownloads * kPoints, Order::LatestFirst});
+  std::vector<std::string> downloads;
+  for (int d = 0; d < kDownloads; ++d) {
+    downloads.push_back(ExportFile({250, kPoints, Order::LatestFirst, d * kPoints}));
+  }
+  bool all = true;
+  for (const bool newest_first : {false, true}) {
+    std::vector<std::string> files = downloads;
+    if (newest_first) std::reverse(files.begin(), files.end());
+    const std::string name = std::string("merge of 4 downloads / one export, 250 x 4 x 16,000, ") +
+                             (newest_first ? "newest first" : "in time order");
+    all &= Measure({name.c_str(),
+                    [&] {
+                      ConvertInChild(files, Format::Xls, {"--merge", "gesamt"});
+                    },
+                    [&] { ConvertInChild(whole, Format::Xls); }, 1.25},
+                   rounds);
+  }
+  return all;
 }
 
 bool Ratios(int rounds) {
@@ -124,6 +153,7 @@ bool Ratios(int rounds) {
                  [&] { ReadAndWrite(input, size); }, 8.0},
                 rounds);
   }
+  all &= MergeRatios(rounds);
   const bool memory = peak <= 400'000'000;
   std::printf("%-72s %8.0f MB  (at most 400 MB) %s\n", "peak memory of the full .xlsx sheet",
               static_cast<double>(peak) / 1e6, memory ? "ok" : "MISSED");

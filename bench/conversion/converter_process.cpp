@@ -14,13 +14,14 @@ namespace tabwerk::bench {
 
 const char* Extension(Format format) { return format == Format::Xlsx ? ".xlsx" : ".xls"; }
 
-long ConvertInChild(const std::string& input, Format format,
+long ConvertInChild(const std::vector<std::string>& inputs, Format format,
                     const std::vector<std::string>& options) {
   const std::string program = TABWERK_BIN_DIR "/tabwerk-convert";
   const std::string out = (WorkDir() / "out").string();
   std::vector<std::string> args = {program, "-o", out, "--format", Extension(format) + 1};
   args.insert(args.end(), options.begin(), options.end());
-  args.insert(args.end(), {"--", input});
+  args.push_back("--");
+  args.insert(args.end(), inputs.begin(), inputs.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -41,7 +42,7 @@ long ConvertInChild(const std::string& input, Format format,
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("tabwerk-convert failed on " + input);
+    throw std::runtime_error("tabwerk-convert failed on " + inputs.front());
   }
   return usage.ru_maxrss * 1024;
 }

@@ -42,7 +42,8 @@ void WriteExport(const std::string& path, const ExportShape& shape) {
     for (int i = 0; i < shape.points; ++i) {
       // Minute m after 1 January 2010, 00:00, in months of 28 days and
       // years of 12 such months: valid dates for any number of points.
-      const int step = shape.order == Order::LatestFirst ? shape.points - 1 - i : i;
+      const int step =
+          shape.first_minute + (shape.order == Order::LatestFirst ? shape.points - 1 - i : i);
       const unsigned day = 1 + static_cast<unsigned>(step / 1440);
       const unsigned minute_of_day = static_cast<unsigned>(step % 1440);
       char* out = line;
@@ -83,9 +84,11 @@ const std::filesystem::path& WorkDir() {
 
 std::string ExportFile(const ExportShape& shape) {
   static std::map<std::string, std::string> files;
-  const std::string name = "export-" + std::to_string(shape.series) + "x" +
-                           std::to_string(shape.points) +
-                           (shape.order == Order::LatestFirst ? "-neu" : "-alt") + ".csv";
+  const std::string name =
+      "export-" + std::to_string(shape.series) + "x" + std::to_string(shape.points) +
+      (shape.order == Order::LatestFirst ? "-neu" : "-alt") +
+      (shape.first_minute > 0 ? "-ab" + std::to_string(shape.first_minute) : std::string()) +
+      ".csv";
   if (const auto found = files.find(name); found != files.end()) return found->second;
   const std::string path = (WorkDir() / name).string();
   WriteExport(path, shape);

@@ -1,6 +1,7 @@
 #pragma once
 // Writes synthetic logger exports for benchmarks: any number of series
-// sharing one minute-by-minute time axis, given latest or earliest first.
+// sharing one minute-by-minute time axis, given latest or earliest first,
+// and consecutive downloads of such an export.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@ struct ExportShape {
   int series = 8;
   int points = 5000;  // time points in each series, all series share them
   Order order = Order::LatestFirst;
+  int first_minute = 0;  // of the earliest time point: a later download starts later
 };
 
 // Writes the export to `path`; raises std::runtime_error when it cannot.

@@ -83,6 +83,8 @@ TEST(ConvertCommand, HelpAndVersion) {
   EXPECT_NE(help.out.find("-f, --format FORMAT"), std::string::npos);
   EXPECT_NE(help.out.find("-d, --decimals"), std::string::npos);
   EXPECT_NE(help.out.find("--chart"), std::string::npos);
+  EXPECT_NE(help.out.find("--merge NAME"), std::string::npos);
+  EXPECT_NE(help.out.find("--side-by-side"), std::string::npos);
   const Result version = Convert({"--version"});
   EXPECT_EQ(version.out, "tabwerk-convert (ZARN_Tabwerk) 1.2.1.0\n");
 }
@@ -203,6 +205,91 @@ INSTANTIATE_TEST_SUITE_P(
                      "beispiel.xls",
                      "xls-Datei gespeichert."}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// --merge puts every file into one workbook NAME.xls(x): the name's own
+// extension counts when it is the format's, in any letter case; one file
+// is a merge too.
+struct MergeOption {
+  const char* name;
+  std::vector<std::string> arguments;  // before the files
+  std::vector<std::string> files;
+  const char* file;
+};
+void PrintTo(const MergeOption& c, std::ostream* out) { *out << c.name; }
+
+class MergeOptionTest : public ::testing::TestWithParam<MergeOption> {};
+
+const std::string kMessung = TABWERK_SOURCE_DIR "/examples/messung.csv";
+
+TEST_P(MergeOptionTest, SavesOneWorkbookOfTheName) {
+  TempDir out;
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.insert(arguments.end(), {"-o", out.path().string(), "--"});
+  arguments.insert(arguments.end(), GetParam().files.begin(), GetParam().files.end());
+  const Result result = Convert(arguments);
+  EXPECT_EQ(result.status, kExitAllSaved) << result.err;
+  std::string log = "\nStart ...\n";
+  for (std::size_t i = 0; i < GetParam().files.size(); ++i) {
+    log += "Datei " + std::to_string(i + 1) + " von " + std::to_string(GetParam().files.size()) +
+           ": " + GetParam().files[i] + "\n";
+  }
+  const bool xlsx = std::string(GetParam().file).ends_with(".xlsx");
+  EXPECT_EQ(result.out, log + (xlsx ? "xlsx" : "xls") + "-Datei gespeichert.\nfertig.\n");
+  EXPECT_EQ(out.Listing(), std::string(GetParam().file) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, MergeOptionTest,
+    ::testing::Values(
+        MergeOption{"Separate", {"--merge", "gesamt"}, {kExample, kMessung}, "gesamt.xls"},
+        MergeOption{"WithEquals", {"--merge=gesamt"}, {kMessung, kExample}, "gesamt.xls"},
+        MergeOption{"OneFile", {"--merge", "eine"}, {kExample}, "eine.xls"},
+        MergeOption{"OwnExtension", {"--merge", "g.xls"}, {kExample, kMessung}, "g.xls"},
+        MergeOption{"OwnExtensionUpperCase", {"--merge", "g.XLS"}, {kExample}, "g.XLS"},
+        MergeOption{"Xlsx", {"-f", "xlsx", "--merge=g.xlsx"}, {kExample, kMessung}, "g.xlsx"},
+        MergeOption{
+            "OtherFormatsExtension", {"--merge", "g.xls", "-f", "xlsx"}, {kExample}, "g.xls.xlsx"},
+        MergeOption{
+            "SideBySide", {"--side-by-side", "--merge", "g"}, {kExample, kMessung}, "g.xls"},
+        MergeOption{"DashedName", {"--merge", "-g"}, {kExample}, "-g.xls"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ConvertCommand, MergeUsageErrorsExitWithTwo) {
+  TempDir dir;
+  const std::string link = (dir.path() / "link.csv").string();
+  std::filesystem::create_symlink(kExample, link);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--merge"},
+        {"--merge", "", kExample},
+        {"--merge=", kExample},
+        {kExample, "--merge"},
+        {"--merge", "ordner/gesamt", kExample},
+        {"--merge=" + dir.File("gesamt"), kExample},
+        {"--merge", "gesamt"},
+        {"--merge", "gesamt", kExample, kMessung, kExample},
+        {"--merge", "gesamt", kExample, link},
+        {"--merge", "gesamt", kExample, TABWERK_SOURCE_DIR "/examples/../examples/beispiel.csv"},
+        {"--merge", "gesamt", "fehlt.csv", "fehlt.csv"},
+        {"--side-by-side", kExample},
+        {"--side-by-side", kExample, kMessung}}) {
+    const Result result = Convert(arguments);
+    EXPECT_EQ(result.status, kExitUsage) << ::testing::PrintToString(arguments);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("tabwerk-convert --merge NAME [--side-by-side]"), std::string::npos)
+        << result.err;
+  }
+  EXPECT_EQ(dir.Listing(), "link.csv\n");
+}
+
+// A merge that fails saves nothing and exits with one.
+TEST(ConvertCommand, FailedMergeSavesNothing) {
+  TempDir out;
+  const Result result =
+      Convert({"--merge", "gesamt", "-o", out.path().string(), kExample, out.File("fehlt.csv")});
+  EXPECT_EQ(result.status, kExitNotSaved);
+  EXPECT_NE(result.out.find("Datei 2 von 2: " + out.File("fehlt.csv") + "\n"), std::string::npos);
+  EXPECT_EQ(out.Listing(), "");
+}
 
 // 70,000 time points of two series: saved as .xlsx; as .xls the sheet is
 // full, and the log says how to choose .xlsx here.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ class RecordingHost : public conversion::ConversionHost {
   }
   void ShowMessage(const std::string& text) override { boxes.push_back(text); }
   std::string SourceFile() const override { return source_file; }
+  std::optional<conversion::MergeRequest> Merge() const override { return merge; }
   std::string TargetDir() const override { return target_dir; }
   conversion::RunOptions Options() const override {
     ++options_asked;
@@ -38,6 +40,7 @@ class RecordingHost : public conversion::ConversionHost {
   }
 
   std::string source_file;
+  std::optional<conversion::MergeRequest> merge;  // none: one file
   std::string target_dir;
   conversion::RunOptions options;
   mutable int options_asked = 0;

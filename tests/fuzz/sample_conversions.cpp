@@ -3,8 +3,10 @@
 // with a fixed seed, so that every run converts the same inputs, each once
 // with integer readings and once with decimals (NAME-d). Each run is
 // checked by the conversion probe, and the two workbooks of an input against
-// each other; the saved workbooks stay in the output folder for the
-// independent readers, listed in expected.txt as "FILE FIRST-DATA-ROW".
+// each other. Each input is also merged with the next one (the last with
+// the first), continuing same-named series for every other pair and side
+// by side for the rest. The saved workbooks stay in the output folder for
+// the independent readers, listed in expected.txt as "FILE FIRST-DATA-ROW".
 //
 // Usage: sample_conversions CORPUS_DIR OUTPUT_DIR
 // Exit status 0 when every run passed its checks.
@@ -127,17 +129,29 @@ int main(int argc, char** argv) {
   int saved = 0;
   int failed = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "sample-%03zu", i);
+    char number[16];
+    std::snprintf(number, sizeof number, "%03zu", i);
+    const std::string name = std::string("sample-") + number;
     const std::string& input = inputs[i];
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()),
                                               input.size());
-    for (const bool decimals : {false, true}) {
-      const std::string run_name = std::string(name) + (decimals ? "-d" : "");
-      const ProbeResult xls = probe.Run(
-          bytes, run_name, {.format = conversion::WorkbookFormat::Xls, .decimals = decimals});
-      const ProbeResult xlsx = probe.Run(
-          bytes, run_name, {.format = conversion::WorkbookFormat::Xlsx, .decimals = decimals});
+    const std::string& next = inputs[(i + 1) % inputs.size()];
+    const std::vector<std::span<const std::uint8_t>> pair = {
+        bytes, {reinterpret_cast<const std::uint8_t*>(next.data()), next.size()}};
+    for (const int kind : {0, 1, 2}) {
+      const bool decimals = kind == 1;
+      const bool merge = kind == 2;
+      const std::string run_name =
+          merge ? "merge-" + std::string(number) : name + (decimals ? "-d" : "");
+      const conversion::RunOptions xls_options = {.format = conversion::WorkbookFormat::Xls,
+                                                  .decimals = decimals,
+                                                  .continue_series = i % 2 == 0};
+      conversion::RunOptions xlsx_options = xls_options;
+      xlsx_options.format = conversion::WorkbookFormat::Xlsx;
+      const ProbeResult xls = merge ? probe.Merge(pair, run_name, xls_options)
+                                    : probe.Run(bytes, run_name, xls_options);
+      const ProbeResult xlsx = merge ? probe.Merge(pair, run_name, xlsx_options)
+                                     : probe.Run(bytes, run_name, xlsx_options);
       std::vector<std::string> problems = xls.problems;
       problems.insert(problems.end(), xlsx.problems.begin(), xlsx.problems.end());
       const std::vector<std::string> differences = tabwerk::probe::CompareFormats(xls, xlsx);
@@ -156,7 +170,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "%zu inputs with and without decimals, %d workbooks saved, %d pairs failed their checks\n",
+      "%zu inputs with and without decimals and merged with the next, %d workbooks saved, %d "
+      "pairs failed their checks\n",
       inputs.size(), saved, failed);
   return failed == 0 && saved > 0 ? 0 : 1;
 }

@@ -252,6 +252,47 @@ TEST_F(FaultTest, EveryCellOperationOfARunFailsOnceAndTheProgramGoesOn) {
   EXPECT_EQ(survived, static_cast<int>(passes.size()));
 }
 
+// Every cell operation of a merge of two exports fails once: the run ends
+// as a read error, as a discarded run or, where the failure is absorbed,
+// saved; nothing escapes, only a saved run leaves a workbook, and the next
+// clean merge on the same engine saves the same workbook as the first.
+TEST_F(FaultTest, EveryCellOperationOfAMergeFailsOnceAndTheProgramGoesOn) {
+  const std::string later =
+      "Logger-Export 2\r\nQuelle: y.trep\r\nKanal 1:Temperatur\r\n"
+      "1,12/03/10,11:00:00,220.0\r\n2,12/03/10,10:30:00,216.0\r\n\r\n"
+      "Kanal 3:Druck\r\n1,12/03/10,10:45:00,1000\r\n";
+  host.merge = conversion::MergeRequest{{host.source_file, in.Write("b.csv", later)}, "gesamt"};
+  const std::string target = out.File("gesamt.xls");
+  const auto merge = [&] {
+    std::filesystem::remove(target);
+    host.log.clear();
+    host.boxes.clear();
+    EXPECT_NO_THROW(engine.RunConversion());
+  };
+  int passes = 0;
+  fp::Arm(fp::Site::kCellOperation, {.observer = [&](const char*) { ++passes; }});
+  merge();
+  ASSERT_TRUE(engine.last_run_saved()) << ::testing::PrintToString(host.log);
+  const std::string reference = ReadFileBytes(target);
+  ASSERT_GT(passes, 40);
+
+  int saved = 0;
+  for (int n = 1; n <= passes; ++n) {
+    SCOPED_TRACE("fault at pass " + std::to_string(n));
+    fp::Arm(fp::Site::kCellOperation, {.on_pass = n, .action = [](const char*) {}});
+    merge();
+    const bool read_error = host.log.back() == kReadErrorLine;
+    EXPECT_TRUE(read_error || host.log.back() == "fertig.") << ::testing::PrintToString(host.log);
+    EXPECT_EQ(std::filesystem::exists(target), engine.last_run_saved());
+    saved += engine.last_run_saved();
+    fp::DisarmAll();
+    merge();
+    EXPECT_EQ(ReadFileBytes(target), reference) << "the next merge saved another workbook";
+  }
+  std::printf("[ faults   ] %d cell operation faults injected into a merge, %d saved\n", passes,
+              saved);
+}
+
 // The first number format refused and then the fallback too: the fallback's
 // refusal is the series error, and the hint still stands before "fertig.".
 // The refusal of the first format alone: FallbackNumberFormatLeavesTheHint

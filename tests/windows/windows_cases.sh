@@ -4,9 +4,10 @@
 # trailing "\"), a relative path, UNC and long ("\\?\") paths, file names
 # outside Windows-1252 as input and target, an export that is its own
 # target under another path or in other letter case, device names as
-# input, a read-only target, a target another program holds open (held to
-# the end, or only for a moment), a folder in the target's place and a
-# target folder that does not exist. A workbook written under Wine must be the Linux build's byte for
+# input, a merge by Windows paths and its usage errors, a read-only
+# target, a target another program holds open (held to the end, or only
+# for a moment), a folder in the target's place and a target folder that
+# does not exist. A workbook written under Wine must be the Linux build's byte for
 # byte; log and standard error read as the Linux build's tests (tests/cli)
 # expect them, with CR LF read as LF.
 #
@@ -247,6 +248,26 @@ run_exe -o "$(windows_path "$work/fehlt")" "$(windows_path "$project/examples/be
 expect_not_saved "fehlendes Ziel" "$(windows_path "$work/fehlt")\\beispiel.xls" \
   "No such file or directory"
 [ ! -e "$work/fehlt" ] || fail "fehlendes Ziel: der Ordner wurde angelegt"
+
+# A merge of exports given by Windows paths saves the Linux build's
+# workbook. One export under a second path (another letter case, "/" for
+# "\") is the same file given twice, and a name with a folder in it ("\"
+# or a drive) is no name: usage errors, nothing saved.
+mkdir -p "$work/merge" "$work/linux"
+a=$(windows_path "$project/examples/beispiel.csv") b=$(windows_path "$project/examples/messung.csv")
+run_exe --merge gesamt -o "$(windows_path "$work/merge")" "$a" "$b"
+"$linux_convert" --merge gesamt -o "$work/linux" "$project/examples/beispiel.csv" \
+  "$project/examples/messung.csv" >/dev/null
+cmp -s "$work/merge/gesamt.xls" "$work/linux/gesamt.xls" ||
+  fail "merge: gesamt.xls ist nicht die Arbeitsmappe der Linux-Fassung ($(streams))"
+rm "$work/merge/gesamt.xls"
+for args in "gesamt|$a|${a^^}" "gesamt|$a|${a//\\//}" 'ordner\gesamt|'"$a" 'C:gesamt|'"$a"; do
+  IFS='|' read -r -a arguments <<<"$args"
+  run_exe -o "$(windows_path "$work/merge")" --merge "${arguments[@]}"
+  [ "$status" -eq 2 ] || fail "merge ${arguments[*]}: Exit-Status $status statt 2"
+  grep -q 'tabwerk-convert --merge NAME' "$work/err.txt" || fail "merge ${arguments[*]}: $(streams)"
+done
+expect_listing "merge" "$work/merge" ""
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures Windows-Fälle fehlgeschlagen" >&2
