@@ -7,6 +7,7 @@
 
 #include "conversion/input_format.h"
 #include "platform/fail_points.h"
+#include "platform/file_io.h"
 #include "platform/path.h"
 #include "platform/same_file.h"
 #include "platform/utf8.h"
@@ -132,6 +133,15 @@ std::string TimePointText(const DataFields& f) {
   return text;
 }
 
+// The size of the regular file `path`, 0 when it cannot be opened: its own
+// reading then reports why.
+std::uint64_t SizeOf(const std::string& path) {
+  const platform::OpenedFile file = platform::OpenRegularFileForReading(path);
+  if (file.fd < 0) return 0;
+  platform::CloseFile(file.fd);
+  return file.size;
+}
+
 std::size_t Position(std::string_view text, char c) {
   const std::size_t found = text.find(c);
   return found == std::string_view::npos ? 0 : found + 1;
@@ -179,7 +189,15 @@ void ConversionEngine::RunConversion() {
     sources_[i].path = paths[i];
     sources_[i].name = platform::ExtractFileName(paths[i]);
   }
+  bytes_before_ = 0;
+  bytes_after_ = 0;
+  std::vector<std::uint64_t> sizes(sources_.size());
+  if (merging_) {
+    for (std::size_t i = 0; i < sources_.size(); ++i) sizes[i] = SizeOf(sources_[i].path);
+    for (std::size_t i = 1; i < sources_.size(); ++i) bytes_after_ += sizes[i];
+  }
   for (source_index_ = 0; source_index_ < sources_.size(); ++source_index_) {
+    if (source_index_ > 0) bytes_after_ -= sizes[source_index_];
     if (merging_) {
       host_.AddLogLine("Datei " + std::to_string(source_index_ + 1) + " von " +
                        std::to_string(sources_.size()) + ": " + sources_[source_index_].path);
@@ -225,7 +243,8 @@ bool ConversionEngine::ReadSource() {
     ++FSeriesNo;
   } while (!stop);
 
-  host_.SetProgress(FInput.BytesRead(), FInput.Size());  // where the reading ended
+  ReportProgress();  // where the reading ended
+  bytes_before_ += FInput.Size();
   source.empty = FInput.Size() == 0;
   // A series error stops the reading wherever it is: no end to speak of.
   if (!series_error_) source.ctrl_z = FInput.EndAtCtrlZ();
@@ -546,12 +565,17 @@ bool ConversionEngine::ReadSeries() {
   }
 }
 
+void ConversionEngine::ReportProgress() {
+  host_.SetProgress(bytes_before_ + FInput.BytesRead(),
+                    bytes_before_ + FInput.Size() + bytes_after_);
+}
+
 void ConversionEngine::ShowProgress() {
   status_text_ = status_prefix_;
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, FLineNo).ptr;
   status_text_.append(digits, end);
-  host_.SetProgress(FInput.BytesRead(), FInput.Size());
+  ReportProgress();
   host_.SetStatusText(status_text_);
   host_.ProcessMessages();
 }

@@ -124,6 +124,8 @@ class ConversionEngine : private ConversionState {
   [[gnu::always_inline]] AxisCell ReadAxisCell(std::int32_t row);
   std::string_view ReadLine();
   void ShowProgress();
+  // The share of the run's bytes read: of all its files in a merge.
+  void ReportProgress();
 
   // The readings of one series that later data lines of it replaced, each
   // overwrite counted, also one with an equal reading.
@@ -170,14 +172,18 @@ class ConversionEngine : private ConversionState {
   ReadingForm reading_form_ = ReadingForm::Integer;
 
   bool last_run_saved_ = false;
-  RunOptions options_;                // asked of the host when the run starts
-  bool sheet_full_ = false;           // a series found no room left on the sheet
-  bool chart_cut_ = false;            // the chart shows only the first of the series
-  bool series_error_ = false;         // a series error stopped the reading
-  bool merging_ = false;              // the run merges the host's merge files
-  std::string workbook_name_;         // of a merge, as the host gives it
-  std::vector<Source> sources_;       // the run's files, in reading order
-  std::size_t source_index_ = 0;      // the file being read
+  RunOptions options_;            // asked of the host when the run starts
+  bool sheet_full_ = false;       // a series found no room left on the sheet
+  bool chart_cut_ = false;        // the chart shows only the first of the series
+  bool series_error_ = false;     // a series error stopped the reading
+  bool merging_ = false;          // the run merges the host's merge files
+  std::string workbook_name_;     // of a merge, as the host gives it
+  std::vector<Source> sources_;   // the run's files, in reading order
+  std::size_t source_index_ = 0;  // the file being read
+  // For the progress of a merge: the bytes of the files read before the one
+  // being read, and the sizes of those after it when the run started.
+  std::uint64_t bytes_before_ = 0;
+  std::uint64_t bytes_after_ = 0;
   std::vector<SheetColumn> columns_;  // the series' columns, from the first on
   // The columns opened by each header, in column order; and how often the
   // file being read had each header so far.

@@ -178,6 +178,21 @@ TEST_F(MergeTest, OneFileHasTheMergesRows) {
                                       "|10:30:00|215|45", "|10:00:00|210"}));
 }
 
+// The progress of a merge is the share of all its files' bytes: its total
+// stays the files' sizes together, and what is read only grows, up to it.
+TEST_F(MergeTest, ProgressCountsTheBytesOfAllFiles) {
+  Merge({{"a.csv", kLoggerA}, {"b.csv", kLoggerB}, {"c.csv", kLoggerA}});
+  const std::uint64_t total = 2 * kLoggerA.size() + kLoggerB.size();
+  ASSERT_FALSE(host.progress.empty());
+  std::uint64_t read = 0;
+  for (const auto& [bytes_read, bytes_total] : host.progress) {
+    EXPECT_EQ(bytes_total, total);
+    EXPECT_GE(bytes_read, read);
+    read = bytes_read;
+  }
+  EXPECT_EQ(host.progress.back(), std::make_pair(total, total));
+}
+
 // Which column each series goes on in: the files' headers, the option, and
 // the title row and readings that follow.
 struct Continuation {
