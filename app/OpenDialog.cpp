@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QListView>
+#include <QTreeView>
 
 #include "app/QtPath.h"
 #include "platform/file_exists.h"
@@ -14,8 +16,15 @@ TOpenDialog::TOpenDialog(QWidget* parent) : QFileDialog(parent) {
   // Qt's own dialog, because only it lets the close check keep it open.
   setOption(QFileDialog::DontUseNativeDialog);
   setAcceptMode(QFileDialog::AcceptOpen);
-  // Neither the file nor its folder needs to exist.
+  // Neither the file nor its folder needs to exist. Qt's mode for several
+  // files would require them to, so the mode for any one file is widened
+  // to several in both of the folder's views; a typed list in quotes is
+  // read in every mode.
   setFileMode(QFileDialog::AnyFile);
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(findChild<QListView*>()),
+                                  static_cast<QAbstractItemView*>(findChild<QTreeView*>())}) {
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  }
   WatchFolder(false);
 }
 
@@ -32,29 +41,34 @@ bool TOpenDialog::Execute() {
   // Without an initial directory the current one, as the original dialog
   // does, not the folder that Qt remembers from an earlier program run.
   setDirectory(initial_dir_.empty() ? QDir::currentPath() : QtPath(initial_dir_));
-  selectFile(QtPath(file_name_));
+  selectFile(QtPath(FileName()));
   WatchFolder(true);
   const bool accepted = exec() == QDialog::Accepted;
   WatchFolder(false);
   return accepted;
 }
 
-bool TOpenDialog::Confirm(const std::string& path) {
-  file_name_ = WithDefaultExt(path);
+bool TOpenDialog::Confirm(const std::vector<std::string>& paths) {
+  files_.clear();
+  for (const std::string& path : paths) files_.push_back(WithDefaultExt(path));
   bool can_close = true;
   if (on_can_close_) on_can_close_(this, can_close);
   return can_close;
 }
 
 void TOpenDialog::accept() {
-  const QStringList chosen = selectedFiles();
-  // A folder is opened, an empty name ignored, as Qt's dialog does it.
-  if (chosen.isEmpty() || QFileInfo(chosen.first()).isDir()) {
+  // Folders selected beside files are passed over.
+  std::vector<std::string> files;
+  for (const QString& chosen : selectedFiles()) {
+    if (!QFileInfo(chosen).isDir()) files.push_back(SystemPath(chosen));
+  }
+  // A folder alone is opened, an empty name ignored, as Qt's dialog does it.
+  if (files.empty()) {
     QFileDialog::accept();
     return;
   }
-  // Qt's own accept would emit the name without our default extension.
-  if (Confirm(SystemPath(chosen.first()))) QDialog::accept();
+  // Qt's own accept would emit the names without our default extension.
+  if (Confirm(files)) QDialog::accept();
 }
 
 std::string TOpenDialog::WithDefaultExt(const std::string& path) const {
