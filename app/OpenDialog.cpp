@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include "app/QtPath.h"
 #include "platform/file_exists.h"
@@ -56,11 +59,30 @@ bool TOpenDialog::Confirm(const std::vector<std::string>& paths) {
   return can_close;
 }
 
+QStringList TOpenDialog::QuotedNames() const {
+  const QString text = findChild<QLineEdit*>("fileNameEdit")->text();
+  QStringList names;
+  if (!text.contains('"')) return names;
+  // "a.csv" "b.csv": every second part stands between quotes.
+  const QStringList parts = text.split('"');
+  for (qsizetype i = 1; i < parts.size(); i += 2) names << directory().absoluteFilePath(parts[i]);
+  return names;
+}
+
 void TOpenDialog::accept() {
+  // Qt takes the files selected in the list over the names typed, and
+  // typing selects only those of them the list shows: a typed list that
+  // holds every selected file is what the user confirms.
+  QStringList chosen = selectedFiles();
+  const QStringList typed = QuotedNames();
+  if (typed.size() > 1 && std::all_of(chosen.begin(), chosen.end(),
+                                      [&](const QString& file) { return typed.contains(file); })) {
+    chosen = typed;
+  }
   // Folders selected beside files are passed over.
   std::vector<std::string> files;
-  for (const QString& chosen : selectedFiles()) {
-    if (!QFileInfo(chosen).isDir()) files.push_back(SystemPath(chosen));
+  for (const QString& file : chosen) {
+    if (!QFileInfo(file).isDir()) files.push_back(SystemPath(file));
   }
   // A folder alone is opened, an empty name ignored, as Qt's dialog does it.
   if (files.empty()) {

@@ -50,6 +50,9 @@ class TOpenDialog : public QFileDialog {
 
  private:
   std::string WithDefaultExt(const std::string& path) const;
+  // The names of the file-name field when it lists them in quotes, as full
+  // paths from the folder shown; none for one name without quotes.
+  QStringList QuotedNames() const;
   // Whether the dialog's folder view follows changes on disk: only while
   // the dialog is open.
   void WatchFolder(bool watch);
