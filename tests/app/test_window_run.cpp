@@ -1,8 +1,7 @@
 // A conversion from the window: the run state of the buttons, pending
 // messages during a run, close requests during and after a run, what the
 // log and the status line show, the saved workbook, several files merged
-// into one, and runs that end with
-// an error.
+// into one, and runs that end with an error.
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
