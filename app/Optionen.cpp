@@ -21,7 +21,7 @@ namespace {
 constexpr int kLeft = 595;
 constexpr int kTop = 281;
 constexpr int kClientWidth = 349;
-constexpr int kClientHeight = 153;
+constexpr int kClientHeight = 177;
 constexpr QPoint kSourceLabelAt{12, 12};
 constexpr QPoint kTargetLabelAt{12, 44};
 constexpr QPoint kFormatLabelAt{12, 76};
@@ -29,10 +29,12 @@ constexpr int kLabelHeight = 13;
 constexpr QRect kSourceField{76, 8, 271, 21};
 constexpr QRect kTargetField{76, 40, 271, 21};
 constexpr QRect kFormatBox{76, 72, 271, 21};
-// The check boxes in line with the labels, the chart's in the button's row.
+// The check boxes in line with the labels, one row each, the last in the
+// button's row; the button keeps to the dialog's bottom right corner.
 constexpr QRect kDecimalsBox{12, 103, 265, 17};
 constexpr QRect kChartBox{12, 127, 265, 17};
-constexpr QRect kBackButton{286, 123, 60, 25};
+constexpr QRect kContinueSeriesBox{12, 151, 265, 17};
+constexpr QRect kBackButton{286, 147, 60, 25};
 
 // The format box's items, in the order of conversion::WorkbookFormat.
 constexpr conversion::WorkbookFormat kFormatItems[] = {conversion::WorkbookFormat::Xls,
@@ -97,14 +99,17 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   }
   format_label_->setBuddy(format_box_);
 
-  // Each check box with its own access key, N and G: no other control of
-  // the dialog has them.
+  // Each check box with its own access key, N, G and M: no other control
+  // of the dialog has them.
   decimals_check_ = new QCheckBox("Messwerte mit &Nachkommastellen", this);
   decimals_check_->setObjectName("decimalsCheck");
   decimals_check_->setGeometry(kDecimalsBox);
   chart_check_ = new QCheckBox(QString::fromUtf8("Dia&gramm einfügen"), this);
   chart_check_->setObjectName("chartCheck");
   chart_check_->setGeometry(kChartBox);
+  continue_series_check_ = new QCheckBox("Gleichnamige &Messreihen fortsetzen", this);
+  continue_series_check_->setObjectName("continueSeriesCheck");
+  continue_series_check_->setGeometry(kContinueSeriesBox);
 
   // The button first, so it has the focus when the dialog first opens; the
   // format and the check boxes after the directories.
@@ -113,6 +118,7 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   setTabOrder(edDatenQuelle, format_box_);
   setTabOrder(format_box_, decimals_check_);
   setTabOrder(decimals_check_, chart_check_);
+  setTabOrder(chart_check_, continue_series_check_);
 }
 
 Settings TfrmOptionen::Edit(const Settings& settings) {
@@ -124,6 +130,7 @@ Settings TfrmOptionen::Edit(const Settings& settings) {
                        std::begin(kFormatItems)));
   decimals_check_->setChecked(shown.decimals);
   chart_check_->setChecked(shown.chart);
+  continue_series_check_->setChecked(shown.continue_series);
   exec();  // however it was closed, the texts, the format chosen and the check boxes count
   Settings edited = settings;
   edited.FSourceDir = TakeDirectory(*edDatenQuelle, settings.FSourceDir);
@@ -132,6 +139,7 @@ Settings TfrmOptionen::Edit(const Settings& settings) {
   chosen.format = kFormatItems[format_box_->currentIndex()];
   chosen.decimals = decimals_check_->isChecked();
   chosen.chart = chart_check_->isChecked();
+  chosen.continue_series = continue_series_check_->isChecked();
   return edited;
 }
 

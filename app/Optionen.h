@@ -1,10 +1,11 @@
 #pragma once
 // TfrmOptionen, the options dialog in which the user edits the source and
 // target directories, chooses the workbook format, whether readings keep
-// their decimals and whether an .xlsx workbook gets a chart. The main
-// window creates it hidden at start and shows it modally from its
-// "Optionen" button through Edit. The dialog has no Cancel; however it is
-// closed, what its controls show is what counts.
+// their decimals, whether an .xlsx workbook gets a chart and whether a
+// merge continues same-named series. The main window creates it hidden at
+// start and shows it modally from its "Optionen" button through Edit. The
+// dialog has no Cancel; however it is closed, what its controls show is
+// what counts.
 
 #include <QDialog>
 #include <string>
@@ -54,6 +55,10 @@ class TfrmOptionen : public QDialog {
   // "Diagramm einfügen": a chart sheet of the series in an .xlsx workbook,
   // with Alt+G.
   QCheckBox* chart_check_ = nullptr;
+  // "Gleichnamige Messreihen fortsetzen": in a merge, a later file's series
+  // goes on in the column of an earlier one with the same name and
+  // description; with Alt+M.
+  QCheckBox* continue_series_check_ = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -20,6 +20,7 @@ constexpr const char* kTargetDirKey = "DatenZiel";
 constexpr const char* kFormatKey = "Dateiformat";
 constexpr const char* kDecimalsKey = "Nachkommastellen";
 constexpr const char* kChartKey = "Diagramm";
+constexpr const char* kContinueKey = "Fortsetzen";
 constexpr const char* kOn = "1";
 constexpr const char* kOff = "0";
 constexpr const char* kCannotWrite = "nach %s kann nicht geschrieben werden";
@@ -64,6 +65,8 @@ Settings Settings::Load(const std::string& program_file) {
                                     .value_or(conversion::WorkbookFormat::Xls);
   settings.run_options.decimals = ReadText(file, kDecimalsKey, kOff) == kOn;
   settings.run_options.chart = ReadText(file, kChartKey, kOff) == kOn;
+  // On unless switched off: a merge continues same-named series by default.
+  settings.run_options.continue_series = ReadText(file, kContinueKey, kOn) != kOff;
   return settings;
 }
 
@@ -74,6 +77,7 @@ void Settings::Save(const std::string& program_file) const {
   WriteText(file, kFormatKey, conversion::FormatName(run_options.format));
   WriteText(file, kDecimalsKey, run_options.decimals ? kOn : kOff);
   WriteText(file, kChartKey, run_options.chart ? kOn : kOff);
+  WriteText(file, kContinueKey, run_options.continue_series ? kOn : kOff);
 }
 
 }  // namespace app

@@ -24,6 +24,9 @@ struct Settings {
   //   and anything else off.
   // - chart, "Diagramm": "1" gives an .xlsx workbook a chart sheet of the
   //   series; a missing key, an empty value and anything else none.
+  // - continue_series, "Fortsetzen": "0" lets no series of a merge continue
+  //   another file's; a missing key, an empty value and anything else let
+  //   same-named series go on in one column.
   conversion::RunOptions run_options;
 
   // Reads every setting from the settings file beside `program_file`. A

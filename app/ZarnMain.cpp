@@ -43,6 +43,7 @@ constexpr const char* kBannerWhat = "ZARN_Tabwerk \u2013 Logger-Export (CSV) nac
 constexpr const char* kBannerHelp = "Hilfe und Beschreibung: README.md des Programms";
 constexpr const char* kRule = "----------------------------------------------------------------";
 constexpr const char* kLogFile = "Datei: ";
+constexpr const char* kLogFiles = "Dateien: ";
 constexpr const char* kOpenTitle = "zu konvertierende Datei auswählen";
 constexpr const char* kOpenFilter = "CSV-Dateien (*.csv)";
 constexpr const char* kDefaultExt = "csv";
@@ -50,7 +51,12 @@ constexpr const char* kCsvExt = ".csv";
 constexpr const char* kWarningCaption = "Warnung";
 constexpr const char* kWarningText =
     "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
-constexpr const char* kOnlyFirstDropped = "Hinweis: nur die erste Datei wird übernommen.";
+// Before the count of the files with another extension, when there are several.
+constexpr const char* kWarningTextSeveral =
+    " der ausgewählten Dateien haben nicht die Endung \".csv\".\n\nDie Dateien trotzdem "
+    "auswählen ?";
+// After the first file's name without its extension.
+constexpr const char* kMergeSuffix = "_gesamt";
 
 // The window's design sizes, in pixels at 96 dpi.
 constexpr int kLeft = 164;
@@ -301,13 +307,13 @@ void TfrmZarnKonv::btnLoadClick(QObject* Sender) {
   // taken without a dialog.
   if (FSourceFile.empty() || Sender != nullptr) {
     if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(settings_.FSourceDir);
-    if (prompts_.RunOpenDialog(*dlgOpen)) FSourceFile = dlgOpen->FileName();
+    if (prompts_.RunOpenDialog(*dlgOpen)) ChooseFiles(dlgOpen->Files());
   }
-  LogSourceFile();
+  LogSourceFiles();
 }
 
 void TfrmZarnKonv::dlgOpenCanClose(QObject* /*Sender*/, bool& CanClose) {
-  if (!IsCsvFile(dlgOpen->FileName())) CanClose = AskTakeOtherFile(dlgOpen);
+  CanClose = AskTakeOtherFiles(dlgOpen, dlgOpen->Files());
 }
 
 void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
@@ -351,16 +357,14 @@ void TfrmZarnKonv::dropEvent(QDropEvent* event) {
     event->ignore();
     return;
   }
-  const std::string file = *DroppedFile(*event->mimeData());
-  const bool several = event->mimeData()->urls().size() > 1;
+  const std::vector<std::string> files = *DroppedFiles(*event->mimeData());
   // Taken once the drop has ended, so that the question does not hold the
-  // program the file came from.
-  QTimer::singleShot(0, this,
-                     [this, file, several] { guard_([&] { TakeDroppedFile(file, several); }); });
+  // program the files came from.
+  QTimer::singleShot(0, this, [this, files] { guard_([&] { TakeDroppedFiles(files); }); });
 }
 
 bool TfrmZarnKonv::AcceptDrop(QDropEvent& event) const {
-  if (RunUnderway() || !DroppedFile(*event.mimeData())) return false;
+  if (RunUnderway() || !DroppedFiles(*event.mimeData())) return false;
   // Never a move: the file stays where it is.
   const Qt::DropActions actions = event.possibleActions();
   if (actions.testFlag(Qt::CopyAction)) {
@@ -374,21 +378,42 @@ bool TfrmZarnKonv::AcceptDrop(QDropEvent& event) const {
   return true;
 }
 
-std::optional<std::string> TfrmZarnKonv::DroppedFile(const QMimeData& data) {
+std::optional<std::vector<std::string>> TfrmZarnKonv::DroppedFiles(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
-  if (urls.isEmpty() || !urls.front().isLocalFile()) return std::nullopt;
-  std::string file = SystemPath(urls.front().toLocalFile());
-  if (!platform::FileExists(file)) return std::nullopt;
-  return file;
+  if (urls.isEmpty()) return std::nullopt;
+  std::vector<std::string> files;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) return std::nullopt;
+    std::string file = SystemPath(url.toLocalFile());
+    if (!platform::FileExists(file)) return std::nullopt;
+    files.push_back(std::move(file));
+  }
+  return files;
 }
 
-void TfrmZarnKonv::TakeDroppedFile(const std::string& file, bool several) {
+void TfrmZarnKonv::TakeDroppedFiles(const std::vector<std::string>& files) {
   if (RunUnderway()) return;  // a run began before the drop was taken
-  if (!IsCsvFile(file) && !AskTakeOtherFile(this)) return;
+  if (!AskTakeOtherFiles(this, files)) return;
   StartLog();
-  FSourceFile = file;
-  LogSourceFile();
-  if (several) AddLogLine(kOnlyFirstDropped);
+  ChooseFiles(files);
+  LogSourceFiles();
+}
+
+void TfrmZarnKonv::ChooseFiles(std::vector<std::string> files) {
+  // Downloads named by their dates thus come in time order.
+  const auto name_before = [](const std::string& a, const std::string& b) {
+    const int names = QtPath(platform::ExtractFileName(a))
+                          .compare(QtPath(platform::ExtractFileName(b)), Qt::CaseInsensitive);
+    return names != 0 ? names < 0 : a < b;
+  };
+  std::sort(files.begin(), files.end(), name_before);
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  FSourceFile = files.front();
+  if (files.size() > 1) {
+    merge_files_ = std::move(files);
+  } else {
+    merge_files_.clear();
+  }
 }
 
 // ---- the engine's host ----
@@ -429,6 +454,13 @@ void TfrmZarnKonv::ProcessMessages() {
     return;
   }
   ProcessPendingMessages();
+}
+
+std::optional<conversion::MergeRequest> TfrmZarnKonv::Merge() const {
+  if (merge_files_.empty()) return std::nullopt;
+  return conversion::MergeRequest{
+      merge_files_,
+      platform::ChangeFileExt(platform::ExtractFileName(FSourceFile), "") + kMergeSuffix};
 }
 
 void TfrmZarnKonv::ShowMessage(const std::string& text) {
@@ -481,17 +513,28 @@ void TfrmZarnKonv::StartLog() {
   AddLogLine("");
 }
 
-void TfrmZarnKonv::LogSourceFile() {
-  AddLogLine(kLogFile);
-  AddLogLine(FSourceFile);
+void TfrmZarnKonv::LogSourceFiles() {
+  if (merge_files_.empty()) {
+    AddLogLine(kLogFile);
+    AddLogLine(FSourceFile);
+    return;
+  }
+  AddLogLine(kLogFiles);
+  for (const std::string& file : merge_files_) AddLogLine(file);
 }
 
 bool TfrmZarnKonv::IsCsvFile(const std::string& file) {
   return platform::AsciiLowerCase(platform::ExtractFileExt(file)) == kCsvExt;
 }
 
-bool TfrmZarnKonv::AskTakeOtherFile(QWidget* parent) {
-  return prompts_.AskWarning(parent, kWarningCaption, QString::fromUtf8(kWarningText));
+bool TfrmZarnKonv::AskTakeOtherFiles(QWidget* parent, const std::vector<std::string>& files) {
+  const auto others = std::count_if(files.begin(), files.end(),
+                                    [](const std::string& file) { return !IsCsvFile(file); });
+  if (others == 0) return true;
+  const QString text = others == 1
+                           ? QString::fromUtf8(kWarningText)
+                           : QString::number(others) + QString::fromUtf8(kWarningTextSeveral);
+  return prompts_.AskWarning(parent, kWarningCaption, text);
 }
 
 void TfrmZarnKonv::ClearLog() {

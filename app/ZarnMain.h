@@ -1,8 +1,9 @@
 #pragma once
 // TfrmZarnKonv, the main window: the log memo, the status line with a
 // progress bar at its right end, and the four buttons "Datei", "Konvert",
-// "Optionen" and "&Beenden". A file dropped onto it while no run is under
-// way is taken as one chosen with "Datei". It owns the
+// "Optionen" and "&Beenden". Files dropped onto it while no run is under
+// way are taken as ones chosen with "Datei"; several chosen files are
+// merged into one workbook. It owns the
 // conversion engine for its whole life and is the engine's host. Every
 // handler is entered through one HandlerGuard; the modal prompts go through
 // Prompts.
@@ -69,6 +70,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void ProcessMessages() override;
   void ShowMessage(const std::string& text) override;
   std::string SourceFile() const override { return FSourceFile; }
+  // Several chosen files, in the log's order, into the workbook
+  // "<first file's name without extension>_gesamt"; nothing for one file.
+  std::optional<conversion::MergeRequest> Merge() const override;
   std::string TargetDir() const override { return settings_.FTargetDir; }
   // The run's options from the settings, as they stand when it starts.
   conversion::RunOptions Options() const override;
@@ -106,13 +110,16 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void btnCloseClick(QObject* Sender);
   void dlgOpenCanClose(QObject* Sender, bool& CanClose);
 
-  // A drop is accepted, as a copy, when no run is under way and its first
-  // item is an existing local file that is no folder.
+  // A drop is accepted, as a copy, when no run is under way and each of its
+  // items is an existing local file that is no folder.
   bool AcceptDrop(QDropEvent& event) const;
-  static std::optional<std::string> DroppedFile(const QMimeData& data);
-  // Takes `file` as the open-file dialog would, its extension asked about
-  // alike; `several` tells that it came with others, which are left.
-  void TakeDroppedFile(const std::string& file, bool several);
+  static std::optional<std::vector<std::string>> DroppedFiles(const QMimeData& data);
+  // Takes `files` as the open-file dialog would, their extensions asked
+  // about alike.
+  void TakeDroppedFiles(const std::vector<std::string>& files);
+  // Makes `files` (at least one) the chosen ones: in the order of their
+  // names, letter case ignored, each path once; FSourceFile the first.
+  void ChooseFiles(std::vector<std::string> files);
 
   // The settings from and into the settings file beside the program.
   void LoadSettings();
@@ -127,12 +134,13 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void ProcessPendingMessages();
   // Empties the log and writes its header.
   void StartLog();
-  // Logs "Datei: " and the chosen file.
-  void LogSourceFile();
+  // Logs "Datei: " and the chosen file, or "Dateien: " and each of them.
+  void LogSourceFiles();
   // Whether `file` has the extension ".csv", in any letter case.
   static bool IsCsvFile(const std::string& file);
-  // The warning about another extension: true when the user takes the file.
-  bool AskTakeOtherFile(QWidget* parent);
+  // The one warning about other extensions among `files`: true when none
+  // has another or the user takes them all the same.
+  bool AskTakeOtherFiles(QWidget* parent, const std::vector<std::string>& files);
   void ClearLog();
   void ShowPendingStatus();
 
@@ -160,6 +168,9 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   TfrmOptionen* frmOptionen = nullptr;
 
   std::string FSourceFile;
+  // The files of a merge, in the log's order, FSourceFile the first; empty
+  // while one file is chosen.
+  std::vector<std::string> merge_files_;
   Settings settings_;
 
   conversion::ConversionEngine engine_;

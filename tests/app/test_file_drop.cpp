@@ -1,7 +1,7 @@
-// Files dropped onto the main window: what a drop takes, what it refuses
-// (and that the cursor says so), the question for another extension, that
-// nothing is converted by itself, and that nothing can be dropped during a
-// run.
+// Files dropped onto the main window: what a drop takes (one file or all
+// of several, in the order of their names), what it refuses (and that the
+// cursor says so), the one question for other extensions, that nothing is
+// converted by itself, and that nothing can be dropped during a run.
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,11 +19,10 @@ using tabwerk::test::DuringRun;
 using tabwerk::test::ReadFileBytes;
 using tabwerk::test::TempDir;
 using tabwerk::test::VerifySelectionLog;
+using tabwerk::test::VerifySeveralFilesLog;
 using tabwerk::test::WindowUnderTest;
 
 namespace {
-
-const QString kOnlyFirst = "Hinweis: nur die erste Datei wird übernommen.";
 
 // What the window answered to a drag over it and the drop that followed.
 struct DropAnswer {
@@ -70,7 +69,7 @@ class FileDropTest : public QObject {
   void init() {
     work_ = std::make_unique<TempDir>();
     for (const char* name : {"vorher.csv", "messung.csv", "zweite.csv", "MESSUNG.CSV",
-                             "messung.txt", "ordner/drin.csv"}) {
+                             "messung.txt", "daten", "Tag2.csv", "ordner/drin.csv"}) {
       std::filesystem::create_directories(std::filesystem::path(work_->File(name)).parent_path());
       work_->Write(name, "Logger-Export\r\n");
     }
@@ -78,75 +77,108 @@ class FileDropTest : public QObject {
   void cleanup() { work_.reset(); }
 
   // Items name files of the work folder, or stand as they are when they
-  // hold "://".
-  void aDropTakesItsFirstItemWhenThatIsALocalFile_data() {
+  // hold "://". The warning is none (0), today's for one file (1) or the one
+  // that counts several (N).
+  void aDropTakesAllItsItemsWhenEachIsALocalFile_data() {
     QTest::addColumn<QStringList>("items");
-    QTest::addColumn<QList<bool>>("warning_answers");
+    QTest::addColumn<int>("other_extensions");
+    QTest::addColumn<bool>("answer");  // to the warning: "&Ja" when true
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("taken");  // empty: the earlier file stays
-    QTest::addColumn<bool>("hint");
+    QTest::addColumn<QStringList>("taken");  // in the log's order; none: the earlier file stays
 
     QTest::newRow("one .csv file")
-        << QStringList{"messung.csv"} << QList<bool>{} << true << "messung.csv" << false;
+        << QStringList{"messung.csv"} << 0 << false << true << QStringList{"messung.csv"};
     QTest::newRow("the extension in capitals")
-        << QStringList{"MESSUNG.CSV"} << QList<bool>{} << true << "MESSUNG.CSV" << false;
-    QTest::newRow("several files: the first, with a hint")
-        << QStringList{"messung.csv", "zweite.csv", "messung.txt"} << QList<bool>{} << true
-        << "messung.csv" << true;
+        << QStringList{"MESSUNG.CSV"} << 0 << false << true << QStringList{"MESSUNG.CSV"};
+    QTest::newRow("several files: all, by their names, letter case and folder aside")
+        << QStringList{"zweite.csv", "Tag2.csv", "ordner/drin.csv", "messung.csv"} << 0 << false
+        << true << QStringList{"ordner/drin.csv", "messung.csv", "Tag2.csv", "zweite.csv"};
+    QTest::newRow("names equal but for their letter case: by their paths")
+        << QStringList{"messung.csv", "MESSUNG.CSV"} << 0 << false << true
+        << QStringList{"MESSUNG.CSV", "messung.csv"};
+    QTest::newRow("a file dropped twice is taken once")
+        << QStringList{"zweite.csv", "messung.csv", "zweite.csv"} << 0 << false << true
+        << QStringList{"messung.csv", "zweite.csv"};
     QTest::newRow("another extension, Ja")
-        << QStringList{"messung.txt"} << QList<bool>{true} << true << "messung.txt" << false;
+        << QStringList{"messung.txt"} << 1 << true << true << QStringList{"messung.txt"};
     QTest::newRow("another extension, Nein")
-        << QStringList{"messung.txt"} << QList<bool>{false} << true << "" << false;
-    QTest::newRow("several, the first with another extension, Nein")
-        << QStringList{"messung.txt", "messung.csv"} << QList<bool>{false} << true << "" << false;
-    QTest::newRow("a folder") << QStringList{"ordner"} << QList<bool>{} << false << "" << false;
+        << QStringList{"messung.txt"} << 1 << false << true << QStringList{};
+    QTest::newRow("several, one with another extension: the question for one, Ja")
+        << QStringList{"zweite.csv", "messung.txt"} << 1 << true << true
+        << QStringList{"messung.txt", "zweite.csv"};
+    QTest::newRow("several, one with another extension, Nein")
+        << QStringList{"messung.txt", "messung.csv"} << 1 << false << true << QStringList{};
+    QTest::newRow("several with other extensions: one question that counts them, Ja")
+        << QStringList{"zweite.csv", "messung.txt", "daten"} << 2 << true << true
+        << QStringList{"daten", "messung.txt", "zweite.csv"};
+    QTest::newRow("several with other extensions, Nein")
+        << QStringList{"messung.txt", "daten", "zweite.csv"} << 2 << false << true << QStringList{};
+    QTest::newRow("a folder") << QStringList{"ordner"} << 0 << false << false << QStringList{};
     QTest::newRow("a folder before a file")
-        << QStringList{"ordner", "messung.csv"} << QList<bool>{} << false << "" << false;
+        << QStringList{"ordner", "messung.csv"} << 0 << false << false << QStringList{};
+    QTest::newRow("a folder after a file")
+        << QStringList{"messung.csv", "ordner"} << 0 << false << false << QStringList{};
     QTest::newRow("a file that does not exist")
-        << QStringList{"fehlt.csv"} << QList<bool>{} << false << "" << false;
+        << QStringList{"fehlt.csv"} << 0 << false << false << QStringList{};
+    QTest::newRow("a file that does not exist among others")
+        << QStringList{"messung.csv", "fehlt.csv", "zweite.csv"} << 0 << false << false
+        << QStringList{};
     QTest::newRow("a web address")
-        << QStringList{"https://example.org/messung.csv"} << QList<bool>{} << false << "" << false;
-    QTest::newRow("no item") << QStringList{} << QList<bool>{} << false << "" << false;
+        << QStringList{"https://example.org/messung.csv"} << 0 << false << false << QStringList{};
+    QTest::newRow("a web address after a file")
+        << QStringList{"messung.csv", "https://example.org/messung.csv"} << 0 << false << false
+        << QStringList{};
+    QTest::newRow("no item") << QStringList{} << 0 << false << false << QStringList{};
   }
-  void aDropTakesItsFirstItemWhenThatIsALocalFile() {
+  void aDropTakesAllItsItemsWhenEachIsALocalFile() {
     QFETCH(QStringList, items);
-    QFETCH(QList<bool>, warning_answers);
+    QFETCH(int, other_extensions);
+    QFETCH(bool, answer);
     QFETCH(bool, accepted);
-    QFETCH(QString, taken);
-    QFETCH(bool, hint);
+    QFETCH(QStringList, taken);
     const std::string before = work_->File("vorher.csv");
     WindowUnderTest under_test({before});
     under_test.window().show();
     const QStringList log_before = under_test.Log();
-    for (bool answer : warning_answers) under_test.prompts.warning_answers.push_back(answer);
+    under_test.prompts.warning_answers = {answer};
     QList<QUrl> urls;
     for (const QString& item : items) {
-      urls << (item.contains("://")
-                   ? QUrl(item)
-                   : QUrl::fromLocalFile(QString::fromStdString(work_->File(item.toStdString()))));
+      urls << (item.contains("://") ? QUrl(item) : QUrl::fromLocalFile(Path(item)));
     }
     QMimeData data;
     data.setUrls(urls);
     if (urls.isEmpty()) data.setText("messung.csv");
 
-    const DropAnswer answer = Drop(under_test.window(), data);
+    const DropAnswer dropped = Drop(under_test.window(), data);
 
-    QCOMPARE(answer.enter_accepted, accepted);  // else the cursor refuses it
-    QCOMPARE(answer.drop_accepted, accepted);
-    if (accepted) QCOMPARE(answer.action, Qt::CopyAction);  // never a move
-    QCOMPARE(under_test.prompts.warnings.size(), static_cast<std::size_t>(warning_answers.size()));
-    for (const auto& warning : under_test.prompts.warnings) {
-      QCOMPARE(warning.caption, QString("Warnung"));
-      QCOMPARE(warning.text, tabwerk::test::kOtherExtensionWarning);
+    QCOMPARE(dropped.enter_accepted, accepted);  // else the cursor refuses it
+    QCOMPARE(dropped.drop_accepted, accepted);
+    if (accepted) QCOMPARE(dropped.action, Qt::CopyAction);  // never a move
+    QCOMPARE(under_test.prompts.warnings.size(), std::size_t{other_extensions > 0 ? 1u : 0u});
+    if (other_extensions > 0) {
+      QCOMPARE(under_test.prompts.warnings[0].caption, QString("Warnung"));
+      QCOMPARE(under_test.prompts.warnings[0].text,
+               other_extensions == 1 ? tabwerk::test::kOtherExtensionWarning
+                                     : tabwerk::test::OtherExtensionsWarning(other_extensions));
     }
-    const std::string file = taken.isEmpty() ? before : work_->File(taken.toStdString());
-    QCOMPARE(under_test.window().SourceFile(), file);
+    QStringList paths;
+    for (const QString& file : taken) paths << Path(file);
+    const std::string first = taken.isEmpty() ? before : paths.front().toStdString();
+    QCOMPARE(under_test.window().SourceFile(), first);
     const QStringList log = under_test.Log();
     if (taken.isEmpty()) {
       QCOMPARE(log, log_before);
+    } else if (taken.size() == 1) {
+      VerifySelectionLog(log, paths.front());
     } else {
-      VerifySelectionLog(log.mid(0, 6), QString::fromStdString(file));
-      QCOMPARE(log.mid(6), hint ? QStringList{kOnlyFirst} : QStringList{});
+      VerifySeveralFilesLog(log, paths);
+    }
+    const std::optional<conversion::MergeRequest> merge = under_test.window().Merge();
+    QCOMPARE(merge.has_value(), taken.size() > 1);
+    if (merge) {
+      QStringList merged;
+      for (const std::string& file : merge->source_files) merged << QString::fromStdString(file);
+      QCOMPARE(merged, paths);
     }
   }
 
@@ -211,6 +243,10 @@ class FileDropTest : public QObject {
   }
 
  private:
+  QString Path(const QString& name) const {
+    return QString::fromStdString(work_->File(name.toStdString()));
+  }
+
   std::unique_ptr<TempDir> work_;
 };
 

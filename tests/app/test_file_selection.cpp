@@ -1,15 +1,18 @@
 // The file selection: the close check of the open-file dialog and its
 // warning, the default extension, cancelling, the name that presets the
-// next dialog, and the real dialog and warning box.
+// next dialog, several files at once and their order, and the real dialog
+// and warning box.
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <filesystem>
 
 #include "app/OpenDialog.h"
@@ -50,8 +53,9 @@ class FileSelectionTest : public QObject {
     work_ = std::make_unique<TempDir>();
     before_ = QDir::currentPath();
     QDir::setCurrent(Path(""));
-    for (const char* name : {"MESSUNG.CSV", "messung.Csv", "messung.txt", "messung",
-                             "messung.csv.bak", "messung.", "daten.2024/messung"}) {
+    for (const char* name :
+         {"MESSUNG.CSV", "messung.Csv", "messung.txt", "messung", "messung.csv.bak", "messung.",
+          "zweite.csv", "Tag2.csv", "daten.2024/messung"}) {
       std::filesystem::create_directories(std::filesystem::path(work_->File(name)).parent_path());
       work_->Write(name, "Logger-Export\r\n");
     }
@@ -100,6 +104,88 @@ class FileSelectionTest : public QObject {
     const QString expected = chosen.isEmpty() ? QString() : Path(chosen);
     tabwerk::test::VerifySelectionLog(under_test.Log(), expected);
     QCOMPARE(QString::fromStdString(under_test.window().SourceFile()), expected);
+    QVERIFY(!under_test.window().Merge());  // one file is converted alone
+  }
+
+  // Several files confirmed at once are taken in the order of their names,
+  // letter case ignored, and merged into the first one's "_gesamt".
+  void severalFilesAreTakenInTheOrderOfTheirNames() {
+    WindowUnderTest under_test;
+    under_test.prompts.confirmations = {std::vector<std::string>{
+        work_->File("zweite.csv"), work_->File("Tag2.csv"), work_->File("MESSUNG.CSV")}};
+
+    under_test.window().show();
+
+    QCOMPARE(under_test.prompts.warnings.size(), std::size_t{0});
+    const QStringList files = {Path("MESSUNG.CSV"), Path("Tag2.csv"), Path("zweite.csv")};
+    tabwerk::test::VerifySeveralFilesLog(under_test.Log(), files);
+    QCOMPARE(QString::fromStdString(under_test.window().SourceFile()), files.front());
+    const std::optional<conversion::MergeRequest> merge = under_test.window().Merge();
+    QVERIFY(merge.has_value());
+    QStringList merged;
+    for (const std::string& file : merge->source_files) merged << QString::fromStdString(file);
+    QCOMPARE(merged, files);
+    QCOMPARE(merge->workbook_name, std::string("MESSUNG_gesamt"));
+
+    // Cancelled, the dialog leaves them chosen; the log names them again.
+    QTest::mouseClick(under_test.Button("btnLoad"), Qt::LeftButton);
+    tabwerk::test::VerifySeveralFilesLog(under_test.Log(), files);
+    QVERIFY(under_test.window().Merge().has_value());
+
+    // One file chosen after them is converted alone.
+    under_test.prompts.confirmations = {work_->File("Tag2.csv")};
+    QTest::mouseClick(under_test.Button("btnLoad"), Qt::LeftButton);
+    tabwerk::test::VerifySelectionLog(under_test.Log(), Path("Tag2.csv"));
+    QVERIFY(!under_test.window().Merge());
+  }
+
+  // One question for all files confirmed together: today's for one file
+  // with another extension, one that counts them for several. "&Nein" keeps
+  // the dialog open, and the user confirms zweite.csv instead.
+  void theCloseCheckAsksOnceForSeveralFiles_data() {
+    QTest::addColumn<QStringList>("confirmed");
+    QTest::addColumn<int>("other_extensions");
+    QTest::addColumn<bool>("answer");        // "&Ja" when true
+    QTest::addColumn<QStringList>("taken");  // in the log's order
+    QTest::newRow("one of two, Ja") << QStringList{"messung.txt", "Tag2.csv"} << 1 << true
+                                    << QStringList{"messung.txt", "Tag2.csv"};
+    QTest::newRow("one of two, Nein")
+        << QStringList{"messung.txt", "Tag2.csv"} << 1 << false << QStringList{"zweite.csv"};
+    QTest::newRow("two of three, Ja") << QStringList{"messung.txt", "messung", "Tag2.csv"} << 2
+                                      << true << QStringList{"messung", "messung.txt", "Tag2.csv"};
+    QTest::newRow("three of three, Nein") << QStringList{"messung.txt", "messung", "messung."} << 3
+                                          << false << QStringList{"zweite.csv"};
+    QTest::newRow("a new name without extension gets .csv, no question")
+        << QStringList{"neu", "Tag2.csv"} << 0 << false << QStringList{"neu.csv", "Tag2.csv"};
+  }
+  void theCloseCheckAsksOnceForSeveralFiles() {
+    QFETCH(QStringList, confirmed);
+    QFETCH(int, other_extensions);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, taken);
+    WindowUnderTest under_test;
+    std::vector<std::string> names;
+    for (const QString& name : confirmed) names.push_back(work_->File(name.toStdString()));
+    under_test.prompts.confirmations = {names, work_->File("zweite.csv")};
+    under_test.prompts.warning_answers = {answer};
+
+    under_test.window().show();
+
+    QCOMPARE(under_test.prompts.open_dialog_runs, 1);
+    QCOMPARE(under_test.prompts.warnings.size(), std::size_t{other_extensions > 0 ? 1u : 0u});
+    if (other_extensions > 0) {
+      QCOMPARE(under_test.prompts.warnings[0].caption, QString("Warnung"));
+      QCOMPARE(under_test.prompts.warnings[0].text,
+               other_extensions == 1 ? tabwerk::test::kOtherExtensionWarning
+                                     : tabwerk::test::OtherExtensionsWarning(other_extensions));
+    }
+    QStringList files;
+    for (const QString& name : taken) files << Path(name);
+    if (files.size() == 1) {
+      tabwerk::test::VerifySelectionLog(under_test.Log(), files.front());
+    } else {
+      tabwerk::test::VerifySeveralFilesLog(under_test.Log(), files);
+    }
   }
 
   void neinLetsTheUserConfirmAnotherFile() {
@@ -199,6 +285,47 @@ class FileSelectionTest : public QObject {
 
     QVERIFY2(again.Done() && again.Failure().isEmpty(), qPrintable(again.Failure()));
     tabwerk::test::VerifySelectionLog(under_test.Log(), Path("messung.txt"));
+  }
+
+  // Several files in the real dialog: typed in quotes, with the warning
+  // box that counts them, whose "&Nein" keeps the dialog open; then all of
+  // the folder's exports selected in the list.
+  void theRealDialogTakesSeveralFiles() {
+    app::DialogPrompts real;
+    WindowUnderTest under_test({}, spreadsheet::StartApplication, &real);
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\nDatenQuelle=\n");
+    ModalDriver user;
+    user.Then<QFileDialog>([](QFileDialog& dialog) {
+          TypeAndOpen(dialog, "\"messung.txt\" \"messung\" \"Tag2.csv\"");
+        })
+        .Then<QMessageBox>([](QMessageBox& box) {
+          QCOMPARE(box.windowTitle(), QString("Warnung"));
+          QCOMPARE(box.icon(), QMessageBox::Warning);
+          QCOMPARE(box.text(), tabwerk::test::OtherExtensionsWarning(2));
+          QCOMPARE(box.buttons().size(), 2);
+          QVERIFY(ButtonWithText(box, "&Ja") != nullptr);
+          ButtonWithText(box, "&Nein")->click();
+        })
+        .Then<QFileDialog>([](QFileDialog& dialog) {
+          // The folder daten.2024 and the four exports the filter shows, in
+          // the view the dialog shows, its list or its details.
+          QAbstractItemView* view = dialog.findChild<QListView*>("listView");
+          if (!view->isVisible()) view = dialog.findChild<QTreeView*>("treeView");
+          QVERIFY(view->isVisible());
+          QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 5);
+          view->setFocus();
+          QTRY_VERIFY(view->hasFocus());
+          QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+          dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
+        });
+
+    under_test.window().show();
+
+    QVERIFY2(user.Done() && user.Failure().isEmpty(), qPrintable(user.Failure()));
+    // The folder selected with them is passed over.
+    tabwerk::test::VerifySeveralFilesLog(
+        under_test.Log(),
+        {Path("MESSUNG.CSV"), Path("messung.Csv"), Path("Tag2.csv"), Path("zweite.csv")});
   }
 
  private:

@@ -60,9 +60,11 @@ std::string SavedSettings(WindowUnderTest& under_test) {
 
 // The settings file as the window saves it, the format .xls.
 std::string Settings(const std::string& source, const std::string& target,
-                     const std::string& decimals = "0", const std::string& chart = "0") {
+                     const std::string& decimals = "0", const std::string& chart = "0",
+                     const std::string& continue_series = "1") {
   return "[Allgemein]\nDatenQuelle=" + source + "\nDatenZiel=" + target +
-         "\nDateiformat=xls\nNachkommastellen=" + decimals + "\nDiagramm=" + chart + "\n";
+         "\nDateiformat=xls\nNachkommastellen=" + decimals + "\nDiagramm=" + chart +
+         "\nFortsetzen=" + continue_series + "\n";
 }
 
 std::string OpenDialogInitialDir(WindowUnderTest& under_test) {
@@ -115,16 +117,17 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.objectName(), QString("frmOptionen"));
       QCOMPARE(dialog.windowTitle(), QString("Optionen"));
       QCOMPARE(dialog.pos(), QPoint(595, 281));
-      // A fixed frame: the client area 349 by 129, a close box, no
+      // A fixed frame: the client area 349 by 177, a close box, no
       // minimize or maximize box.
-      QCOMPARE(dialog.size(), QSize(349, 153));
+      QCOMPARE(dialog.size(), QSize(349, 177));
       QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
       QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
       QVERIFY(!(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint));
 
       QCOMPARE(dialog.edDatenQuelle->geometry(), QRect(76, 8, 271, 21));
       QCOMPARE(dialog.edDatenZiel->geometry(), QRect(76, 40, 271, 21));
-      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 123, 60, 25));
+      // At the bottom right corner, as the design anchors it.
+      QCOMPARE(dialog.btnBack->geometry(), QRect(286, 147, 60, 25));
       QCOMPARE(dialog.btnBack->text(), QString("&Zurück"));
       for (QLabel* label : {dialog.lbl1, dialog.lbl2, dialog.format_label_}) {
         // As wide as its text, which the design width cuts off.
@@ -136,12 +139,18 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(dialog.lbl1->pos(), QPoint(12, 12));
       QCOMPARE(dialog.lbl2->text(), QString("Datenziel"));
       QCOMPARE(dialog.lbl2->pos(), QPoint(12, 44));
-      // In the button's row, in line with the labels, as wide as its
-      // caption.
+      // The chart's check box below the decimals', the one for continued
+      // series in the button's row; both in line with the labels, as wide
+      // as their captions.
       QCOMPARE(dialog.chart_check_->text(), QString("Dia&gramm einfügen"));
-      QCOMPARE(dialog.chart_check_->x(), dialog.lbl1->x());
-      QCOMPARE(dialog.chart_check_->y(), dialog.btnBack->y() + 4);
-      QVERIFY(dialog.chart_check_->width() >= dialog.chart_check_->sizeHint().width());
+      QCOMPARE(dialog.chart_check_->geometry(), QRect(12, 127, 265, 17));
+      QCOMPARE(dialog.continue_series_check_->text(),
+               QString("Gleichnamige &Messreihen fortsetzen"));
+      QCOMPARE(dialog.continue_series_check_->x(), dialog.lbl1->x());
+      QCOMPARE(dialog.continue_series_check_->y(), dialog.btnBack->y() + 4);
+      for (QCheckBox* check : {dialog.chart_check_, dialog.continue_series_check_}) {
+        QVERIFY(check->width() >= check->sizeHint().width());
+      }
       // Every control inside the dialog, none over another; a label counts
       // as far as its text reaches.
       const auto drawn = [](QWidget* control) {
@@ -157,7 +166,8 @@ class OptionsDialogTest : public QObject {
       QStringList names;
       for (const QWidget* control : controls) names << control->objectName();
       QCOMPARE(names, QStringList({"lbl1", "btnBack", "lbl2", "edDatenZiel", "edDatenQuelle",
-                                   "formatLabel", "formatBox", "decimalsCheck", "chartCheck"}));
+                                   "formatLabel", "formatBox", "decimalsCheck", "chartCheck",
+                                   "continueSeriesCheck"}));
       for (QWidget* control : controls) {
         QVERIFY2(dialog.rect().contains(control->geometry()), qPrintable(control->objectName()));
         for (QWidget* other : controls) {
@@ -186,11 +196,11 @@ class OptionsDialogTest : public QObject {
         add_key(button->text());
       for (const QLabel* label : dialog.findChildren<QLabel*>()) add_key(label->text());
       keys.sort();
-      QCOMPARE(keys, QStringList({"F", "G", "N", "Z"}));
+      QCOMPARE(keys, QStringList({"F", "G", "M", "N", "Z"}));
 
       // Neither a default nor a cancel button; the button has the focus,
       // then Tab goes to the target and on to the source field, the format
-      // box and the two check boxes.
+      // box and the three check boxes.
       QVERIFY(!dialog.btnBack->isDefault());
       QVERIFY(!dialog.btnBack->autoDefault());
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
@@ -204,6 +214,8 @@ class OptionsDialogTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), dialog.decimals_check_);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.chart_check_);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), dialog.continue_series_check_);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), dialog.btnBack);
       dialog.close();
@@ -230,6 +242,7 @@ class OptionsDialogTest : public QObject {
         owners.insert(key, text);
       }
       QCOMPARE(owners.value('g'), QString("Dia&gramm einfügen"));
+      QCOMPARE(owners.value('m'), QString("Gleichnamige &Messreihen fortsetzen"));
       QCOMPARE(owners.value('z'), QString("&Zurück"));
       dialog.close();
     });
@@ -537,6 +550,43 @@ class OptionsDialogTest : public QObject {
     QCOMPARE(SavedSettings(under_test), Settings("/quelle/", "/ziel/", saved.toStdString()));
   }
 
+  // The same for continued series, on unless the file holds 0; Alt+M
+  // changes it.
+  void theContinueSeriesCheckBoxIsTheSetting_data() {
+    QTest::addColumn<QString>("stored");  // the value in the file; "-" for no key
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<Closing>("closing");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("on without a key, switched off, Zurück")
+        << "-" << true << Closing::Zurueck << "0";
+    QTest::newRow("off, switched on, the close box") << "0" << false << Closing::CloseBox << "1";
+    QTest::newRow("anything else is on, switched off, Alt+Z")
+        << "nein" << true << Closing::AccessKey << "0";
+  }
+  void theContinueSeriesCheckBoxIsTheSetting() {
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    QFETCH(Closing, closing);
+    QFETCH(QString, saved);
+    WindowUnderTest under_test;
+    const std::string key = stored == "-" ? "" : "Fortsetzen=" + stored.toStdString() + "\n";
+    under_test.target_dir.Write("ZARN_Tabwerk.ini",
+                                "[Allgemein]\nDatenQuelle=/quelle/\nDatenZiel=/ziel/\n"
+                                "Dateiformat=xls\nNachkommastellen=0\nDiagramm=0\n" +
+                                    key);
+    under_test.window().show();
+    QCOMPARE(under_test.window().Options().continue_series, shown);
+    UseOptions(under_test, [&](app::TfrmOptionen& dialog) {
+      QCOMPARE(dialog.continue_series_check_->isChecked(), shown);
+      QTest::keyClick(&dialog, Qt::Key_M, Qt::AltModifier);
+      QTRY_COMPARE(dialog.continue_series_check_->isChecked(), !shown);
+      CloseBy(dialog, closing);
+    });
+    QCOMPARE(under_test.window().Options().continue_series, !shown);
+    QCOMPARE(SavedSettings(under_test),
+             Settings("/quelle/", "/ziel/", "0", "0", saved.toStdString()));
+  }
+
   // Switched on and off again in one opening: the setting stays off and is
   // written as such.
   void theDecimalsCheckBoxSwitchedOnAndOffStaysOff() {
@@ -622,7 +672,7 @@ class OptionsDialogTest : public QObject {
       dialog.close();
     });
     QVERIFY(SavedSettings(under_test)
-                .ends_with("\nDateiformat=xlsx\nNachkommastellen=0\nDiagramm=0\n"));
+                .ends_with("\nDateiformat=xlsx\nNachkommastellen=0\nDiagramm=0\nFortsetzen=1\n"));
     // The header written at start named the format of then; the next one
     // names the format chosen.
     QCOMPARE(under_test.Log().value(0),

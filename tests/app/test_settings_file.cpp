@@ -1,5 +1,5 @@
 // The settings file beside the program: the two directories, the workbook
-// format and the decimals read when the window is first shown and written
+// format and the check boxes read when the window is first shown and written
 // when it closes, the defaults, what the file's other content keeps, and a
 // file that cannot be written.
 
@@ -57,7 +57,7 @@ class SettingsFileTest : public QObject {
     QVERIFY(!under_test.window().isVisible());
     QCOMPARE(ReadFileBytes(SettingsFile(under_test)),
              "[Allgemein]\nDatenQuelle=" + folder + "\nDatenZiel=" + folder +
-                 "\nDateiformat=xls\nNachkommastellen=0\nDiagramm=0\n");
+                 "\nDateiformat=xls\nNachkommastellen=0\nDiagramm=0\nFortsetzen=1\n");
   }
 
   void theFileIsReadAsWritten_data() {
@@ -117,19 +117,19 @@ class SettingsFileTest : public QObject {
     QTest::newRow("a key in other case replaced in place, the others added after it")
         << "[allgemein]\ndatenziel=/alt\n"
         << "[allgemein]\ndatenziel=/neu\nDatenQuelle=*\nDateiformat=xls\nNachkommastellen=0\n"
-           "Diagramm=0\n";
+           "Diagramm=0\nFortsetzen=1\n";
     QTest::newRow("other sections, keys, comments and line ends stay byte for byte")
         << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
            "Datenquelle = \"/q\"\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/alt\r\n; Ende\r\n"
            "\r\n[Zuletzt]\r\nDatei=a.csv"
         << "; Einstellungen\r\n[Fenster]\r\nLinks=10\r\n\r\n[Allgemein]\r\n"
            "Datenquelle =/q\r\nFarbe=blau ; Kommentar\r\nDatenZiel=/neu\r\nDateiformat=xls\r\n"
-           "Nachkommastellen=0\r\nDiagramm=0\r\n; Ende\r\n"
+           "Nachkommastellen=0\r\nDiagramm=0\r\nFortsetzen=1\r\n; Ende\r\n"
            "\r\n[Zuletzt]\r\nDatei=a.csv";
     QTest::newRow("a missing section added at the end")
         << "[Andere]\nx=1"
         << "[Andere]\nx=1\n[Allgemein]\nDatenQuelle=*\nDatenZiel=/neu\nDateiformat=xls\n"
-           "Nachkommastellen=0\nDiagramm=0\n";
+           "Nachkommastellen=0\nDiagramm=0\nFortsetzen=1\n";
   }
   void aSaveChangesOnlyTheSettingsValues() {
     QFETCH(QString, before);
@@ -181,7 +181,7 @@ class SettingsFileTest : public QObject {
     WindowUnderTest under_test;
     const std::string before = std::string("[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n") +
                                "Dateiformat=xls\n" + (chart ? "Nachkommastellen=0\n" : "");
-    const std::string after = chart ? "" : "Diagramm=0\n";
+    const std::string after = std::string(chart ? "" : "Diagramm=0\n") + "Fortsetzen=1\n";
     const auto with = [&](const QString& text) {
       return before + (text.isEmpty() ? "" : text.toStdString() + "\n");
     };
@@ -195,6 +195,44 @@ class SettingsFileTest : public QObject {
     QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved) + after);
   }
 
+  // "Fortsetzen" is off only for "0" (once the INI rules have taken blanks
+  // and quotes away), on by default; written back last, after "Diagramm".
+  void theContinueSettingIsOffOnlyForZero_data() {
+    QTest::addColumn<QString>("line");  // the last of [Allgemein]; empty for none
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QString>("saved");  // the line as saved
+
+    QTest::newRow("missing, added at the end of its section") << "" << true << "Fortsetzen=1";
+    QTest::newRow("0") << "Fortsetzen=0" << false << "Fortsetzen=0";
+    QTest::newRow("1") << "Fortsetzen=1" << true << "Fortsetzen=1";
+    QTest::newRow("empty") << "Fortsetzen=" << true << "Fortsetzen=1";
+    QTest::newRow("a word") << "Fortsetzen=nein" << true << "Fortsetzen=1";
+    QTest::newRow("00") << "Fortsetzen=00" << true << "Fortsetzen=1";
+    QTest::newRow("0 and a comment") << "Fortsetzen=0 ; aus" << true << "Fortsetzen=1";
+    QTest::newRow("0 in blanks and quotes, the key in other case")
+        << "FORTSETZEN = \"0\" " << false << "FORTSETZEN =0";
+  }
+  void theContinueSettingIsOffOnlyForZero() {
+    QFETCH(QString, line);
+    QFETCH(bool, on);
+    QFETCH(QString, saved);
+    WindowUnderTest under_test;
+    const std::string before =
+        "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\nNachkommastellen=0\n"
+        "Diagramm=0\n";
+    const std::string other_section = "[Andere]\nFortsetzen=0\n";
+    const auto with = [&](const QString& text) {
+      return before + (text.isEmpty() ? "" : text.toStdString() + "\n") + other_section;
+    };
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", with(line));
+
+    under_test.window().show();
+    QCOMPARE(under_test.window().Options().continue_series, on);
+
+    under_test.window().close();
+    QCOMPARE(ReadFileBytes(SettingsFile(under_test)), with(saved));
+  }
+
   // The workbook format: read in any letter case, anything else is xls;
   // written back after the directories, in lower case, the decimals and the
   // chart after it.
@@ -203,32 +241,36 @@ class SettingsFileTest : public QObject {
     QTest::addColumn<bool>("xlsx");
     QTest::addColumn<QString>("saved");
 
-    QTest::newRow("Dateiformat=XLSX") << "[Allgemein]\nDateiformat=XLSX\n"
-                                      << true
-                                      << "[Allgemein]\nDateiformat=xlsx\nDatenQuelle=*\n"
-                                         "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\n";
-    QTest::newRow("Dateiformat=xls") << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
-                                     << false
-                                     << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
-                                        "DatenQuelle=*\nNachkommastellen=0\nDiagramm=0\n";
-    QTest::newRow("an empty value") << "[Allgemein]\nDateiformat=\n"
-                                    << false
-                                    << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
-                                       "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\n";
-    QTest::newRow("an unknown value") << "[Allgemein]\nDateiformat=ods\n"
-                                      << false
-                                      << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
-                                         "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\n";
+    QTest::newRow("Dateiformat=XLSX")
+        << "[Allgemein]\nDateiformat=XLSX\n"
+        << true
+        << "[Allgemein]\nDateiformat=xlsx\nDatenQuelle=*\n"
+           "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\nFortsetzen=1\n";
+    QTest::newRow("Dateiformat=xls")
+        << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
+        << false
+        << "[Allgemein]\nDatenZiel=/z\nDateiformat=xls\n"
+           "DatenQuelle=*\nNachkommastellen=0\nDiagramm=0\nFortsetzen=1\n";
+    QTest::newRow("an empty value")
+        << "[Allgemein]\nDateiformat=\n"
+        << false
+        << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
+           "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\nFortsetzen=1\n";
+    QTest::newRow("an unknown value")
+        << "[Allgemein]\nDateiformat=ods\n"
+        << false
+        << "[Allgemein]\nDateiformat=xls\nDatenQuelle=*\n"
+           "DatenZiel=*\nNachkommastellen=0\nDiagramm=0\nFortsetzen=1\n";
     QTest::newRow("blanks and quotes around the value")
         << "[Allgemein]\nDATEIFORMAT = \"Xlsx\" \n"
         << true
         << "[Allgemein]\nDATEIFORMAT =xlsx\nDatenQuelle=*\nDatenZiel=*\n"
-           "Nachkommastellen=0\nDiagramm=0\n";
+           "Nachkommastellen=0\nDiagramm=0\nFortsetzen=1\n";
     QTest::newRow("missing: added at the end of its section")
         << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\n[Andere]\nDateiformat=xlsx\n"
         << false
         << "[Allgemein]\nDatenQuelle=/q\nDatenZiel=/z\nDateiformat=xls\n"
-           "Nachkommastellen=0\nDiagramm=0\n[Andere]\nDateiformat=xlsx\n";
+           "Nachkommastellen=0\nDiagramm=0\nFortsetzen=1\n[Andere]\nDateiformat=xlsx\n";
   }
   void theWorkbookFormat() {
     QFETCH(QString, file);

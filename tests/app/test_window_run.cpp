@@ -1,10 +1,11 @@
 // A conversion from the window: the run state of the buttons, pending
 // messages during a run, close requests during and after a run, what the
-// log and the status line show, the saved workbook, and runs that end with
-// an error.
+// log and the status line show, the saved workbook, several files merged
+// into one, and runs that end with an error.
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -91,6 +92,32 @@ class PaintCounter : public QObject {
 bool IsCompoundDocument(const std::string& path) {
   const std::string bytes = tabwerk::test::ReadFileBytes(path);
   return bytes.size() >= 4096 && bytes.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0;
+}
+
+// The title row of a workbook's sheet ("Zeitpunkt" and the columns'
+// titles) as xlrd (.xls) or openpyxl (.xlsx) reads it, apart from our own
+// code.
+QStringList TitleRow(const std::string& workbook) {
+  static const char* const kReadTitles = R"(
+import sys
+path = sys.argv[1]
+if path.endswith(".xls"):
+    import xlrd
+    sheet = xlrd.open_workbook(path).sheet_by_index(0)
+    rows = [sheet.row_values(r) for r in range(sheet.nrows)]
+else:
+    import openpyxl
+    sheet = openpyxl.load_workbook(path, read_only=True).worksheets[0]
+    rows = [list(row) for row in sheet.iter_rows(values_only=True)]
+title = next(row for row in rows if "Zeitpunkt" in row)
+print("\n".join(str(cell) for cell in title if cell not in ("", None)))
+)";
+  QProcess reader;
+  reader.start("/usr/bin/python3", {"-c", kReadTitles, QString::fromStdString(workbook)});
+  if (!reader.waitForFinished(-1) || reader.exitCode() != 0) {
+    return {"failed: " + QString::fromUtf8(reader.readAllStandardError())};
+  }
+  return QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split('\n');
 }
 
 }  // namespace
@@ -437,6 +464,67 @@ class WindowRunTest : public QObject {
     const std::string bytes =
         tabwerk::test::ReadFileBytes(under_test.target_dir.File(workbook.toStdString()));
     QCOMPARE(bytes.find("xl/charts/chart1.xml") != std::string::npos, chart);
+  }
+
+  // Several files chosen are merged in the log's order into the first
+  // one's name with "_gesamt", in the format of the settings; with
+  // "Fortsetzen" on, the later download continues the earlier one's column
+  // and its overlap is counted, off each file's series has its own column.
+  void severalFilesAreMergedIntoTheFirstOnesGesamtWorkbook_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("hints");
+    const QString overlap =
+        "Hinweis: 2024-02.csv überschneidet sich mit früheren Dateien: 1 Messwert gleich.";
+    QTest::newRow(".xls, continued (no key)")
+        << ""
+        << "2024-01_gesamt.xls" << QStringList{"Zeitpunkt", "Kanal 1"}
+        << QStringList{"xls-Datei gespeichert.", overlap};
+    QTest::newRow(".xlsx, continued")
+        << "Dateiformat=xlsx\nFortsetzen=1\n"
+        << "2024-01_gesamt.xlsx" << QStringList{"Zeitpunkt", "Kanal 1"}
+        << QStringList{"xlsx-Datei gespeichert.", overlap};
+    QTest::newRow(".xls, side by side")
+        << "Fortsetzen=0\n"
+        << "2024-01_gesamt.xls" << QStringList{"Zeitpunkt", "Kanal 1", "Kanal 1 (2024-02)"}
+        << QStringList{"xls-Datei gespeichert."};
+  }
+  void severalFilesAreMergedIntoTheFirstOnesGesamtWorkbook() {
+    QFETCH(QString, settings);
+    QFETCH(QString, workbook);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, hints);
+    // Two monthly downloads of one logger, overlapping at 10:30.
+    const std::string later =
+        input_->Write("2024-02.csv",
+                      "Quelle: b.trep\r\nKanal 1:Temperatur\r\n1,12/03/10,11:00:00,220.0\r\n"
+                      "2,12/03/10,10:30:00,215.0\r\n");
+    const std::string earlier =
+        input_->Write("2024-01.csv",
+                      "Quelle: a.trep\r\nKanal 1:Temperatur\r\n1,12/03/10,10:30:00,215.0\r\n"
+                      "2,12/03/10,10:00:00,210.0\r\n");
+    WindowUnderTest under_test;
+    under_test.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\n" + settings.toStdString());
+    under_test.prompts.confirmations = {std::vector<std::string>{later, earlier}};
+    under_test.window().show();
+
+    QTest::mouseClick(under_test.Button("btnKonv"), Qt::LeftButton);
+
+    const QStringList log = under_test.Log();
+    tabwerk::test::VerifySeveralFilesLog(
+        log.mid(0, 7), {QString::fromStdString(earlier), QString::fromStdString(later)});
+    QCOMPARE(log.mid(7),
+             QStringList({"", "Start ...", "Datei 1 von 2: " + QString::fromStdString(earlier),
+                          "Datei 2 von 2: " + QString::fromStdString(later)}) +
+                 hints + QStringList{"fertig."});
+    QCOMPARE(under_test.prompts.BoxCount(), 0);
+    // The one workbook of the run, and none of either file's own name.
+    const std::string path = under_test.target_dir.File(workbook.toStdString());
+    QCOMPARE(TitleRow(path), titles);
+    for (const char* own : {"2024-01.xls", "2024-02.xls", "2024-01.xlsx", "2024-02.xlsx"}) {
+      QVERIFY2(!std::filesystem::exists(under_test.target_dir.File(own)), own);
+    }
   }
 
   void aTargetDirectoryChangedDuringTheRunIsTheOneSavedInto() {

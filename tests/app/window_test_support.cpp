@@ -15,10 +15,10 @@ bool ScriptedPrompts::RunOpenDialog(app::TOpenDialog& dialog) {
   ++open_dialog_runs;
   if (on_open_dialog) on_open_dialog(dialog);
   while (!confirmations.empty()) {
-    const std::string name = confirmations.front();
+    const std::vector<std::string> names = confirmations.front().names;
     confirmations.pop_front();
-    if (name.empty()) return false;
-    if (dialog.Confirm(name)) return true;
+    if (names.front().empty()) return false;
+    if (dialog.Confirm(names)) return true;
   }
   return false;
 }
@@ -81,6 +81,15 @@ void VerifySelectionLog(const QStringList& log, const QString& file) {
   QCOMPARE(log[3], QString());
   QCOMPARE(log[4], QString("Datei: "));
   QCOMPARE(log[5], file);
+}
+
+void VerifySeveralFilesLog(const QStringList& log, const QStringList& files) {
+  QCOMPARE(log.size(), 5 + files.size());
+  QVERIFY2(log[0].startsWith("ZARN_Tabwerk"), qPrintable(log[0]));
+  QCOMPARE(log[2], QString(64, '-'));
+  QCOMPARE(log[3], QString());
+  QCOMPARE(log[4], QString("Dateien: "));
+  QCOMPARE(log.mid(5), files);
 }
 
 namespace {

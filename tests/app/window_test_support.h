@@ -30,10 +30,19 @@ class ScriptedPrompts final : public app::Prompts {
     QString text;
   };
 
+  // What the user confirms at once in the open-file dialog: one name, or
+  // several chosen together. Both convert implicitly, so that a list of
+  // names reads as names confirmed in turn.
+  struct Confirmation {
+    Confirmation(std::string name) : names{std::move(name)} {}
+    Confirmation(std::vector<std::string> several) : names(std::move(several)) {}
+    std::vector<std::string> names;
+  };
+
   // Each run of the open-file dialog confirms the next names in turn, as a
-  // user who types them, until the close check lets one through; an empty
+  // user who types them, until the close check lets them through; an empty
   // name, or none left, cancels the dialog.
-  std::deque<std::string> confirmations;
+  std::deque<Confirmation> confirmations;
   // Runs when the open-file dialog opens, before any name is confirmed.
   std::function<void(app::TOpenDialog&)> on_open_dialog;
   int open_dialog_runs = 0;
@@ -112,10 +121,20 @@ class WindowUnderTest {
 // The text of the warning about a file whose extension is not ".csv".
 inline const QString kOtherExtensionWarning =
     "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
+// The text of the warning about `count` (two or more) such files.
+inline QString OtherExtensionsWarning(int count) {
+  return QString::number(count) +
+         " der ausgewählten Dateien haben nicht die Endung \".csv\".\n\nDie Dateien trotzdem "
+         "auswählen ?";
+}
 
 // The log after a file selection: the two banner lines, the rule, an empty
 // line, "Datei: " and the file. Fails the running test otherwise.
 void VerifySelectionLog(const QStringList& log, const QString& file);
+
+// The log after a selection of several files: the header as above,
+// "Dateien: " and each file on a line of its own, in the order given.
+void VerifySeveralFilesLog(const QStringList& log, const QStringList& files);
 
 // Calls `action` once at each pass in which the window processes its
 // pending events while a conversion is under way (RunUnderway()): an event

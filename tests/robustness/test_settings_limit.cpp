@@ -71,7 +71,7 @@ class SettingsLimitTest : public QObject {
     QVERIFY(!under_test.window().isVisible());
     QCOMPARE(ReadFileBytes(file),
              std::string("[Allgemein]\nDatenQuelle=/q\nDatenZiel=/neu\nDateiformat=xls\n"
-                         "Nachkommastellen=0\nDiagramm=0\n"));
+                         "Nachkommastellen=0\nDiagramm=0\nFortsetzen=1\n"));
   }
 };
 
