@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   int saved = 0;
   int failed = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    char number[16];
+    char number[24];  // room for any std::size_t
     std::snprintf(number, sizeof number, "%03zu", i);
     const std::string name = std::string("sample-") + number;
     const std::string& input = inputs[i];
