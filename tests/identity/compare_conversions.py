@@ -139,13 +139,22 @@ def convert(program, run, folder, options):
     to `folder`."""
     (folder / "out").mkdir(parents=True)
     command = [*program, *run.options, "-o", "out", "--", *map(str, run.inputs)]
-    try:
-        result = subprocess.run(command, cwd=folder, env=environment(run.env, options.lang),
-                                stdin=subprocess.DEVNULL, capture_output=True,
-                                timeout=TIMEOUT_SECONDS)
-        status, stdout, stderr = result.returncode, result.stdout, result.stderr
-    except subprocess.TimeoutExpired as timeout:
-        status, stdout, stderr = None, timeout.stdout or b"", timeout.stderr or b""
+    for attempt in range(2):
+        try:
+            result = subprocess.run(command, cwd=folder, env=environment(run.env, options.lang),
+                                    stdin=subprocess.DEVNULL, capture_output=True,
+                                    timeout=TIMEOUT_SECONDS)
+            status, stdout, stderr = result.returncode, result.stdout, result.stderr
+        except subprocess.TimeoutExpired as timeout:
+            status, stdout, stderr = None, timeout.stdout or b"", timeout.stderr or b""
+        # The converter writes its log's first line in every run, so an end
+        # with status 1 and nothing written at all is the wrapper's: Wine on
+        # a very busy machine now and then fails to start a program so. Such
+        # a start is made once more.
+        wrapped = options.new_wrapper and program[0] == options.new_wrapper
+        if not (wrapped and attempt == 0 and status == 1 and not stdout and not stderr
+                and not any((folder / "out").iterdir())):
+            break
     files = {path.relative_to(folder).as_posix(): path
              for path in sorted(folder.rglob("*")) if not path.is_dir()}
     if options.keep:

@@ -52,10 +52,17 @@ unc_path() {
 
 # Runs the .exe with the arguments given, for 60 seconds at most; its exit
 # status in $status, standard output and error in $work/out.txt and
-# $work/err.txt with CR LF as LF.
+# $work/err.txt with CR LF as LF. The converter writes a log line or a
+# message in every run, so an end with status 1 and both streams empty is
+# Wine's, which on a very busy machine now and then fails to start a program
+# so: such a start is made once more.
 run_exe() {
-  status=0
-  timeout 60 "$wine" "$exe" "$@" >"$work/out.raw" 2>"$work/err.raw" </dev/null || status=$?
+  local attempt
+  for attempt in 1 2; do
+    status=0
+    timeout 60 "$wine" "$exe" "$@" >"$work/out.raw" 2>"$work/err.raw" </dev/null || status=$?
+    [ "$status" -eq 1 ] && [ ! -s "$work/out.raw" ] && [ ! -s "$work/err.raw" ] || break
+  done
   tr -d '\r' <"$work/out.raw" >"$work/out.txt"
   tr -d '\r' <"$work/err.raw" >"$work/err.txt"
 }
