@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <exception>
-#include <string_view>
 #include <utility>
 
 class QWidget;
@@ -26,10 +25,8 @@ class HandlerGuard {
     try {
       std::forward<Handler>(handler)();
       return true;
-    } catch (const std::exception& error) {
-      Report(error.what());
     } catch (...) {
-      Report("Unbekannter Fehler");
+      Report(std::current_exception());
     }
     return false;
   }
@@ -37,9 +34,8 @@ class HandlerGuard {
   const QString& application_title() const { return application_title_; }
 
  private:
-  // Shows the error box: the message, with a full stop appended after a
-  // character that comes after ".".
-  void Report(std::string_view message) noexcept;
+  // Shows the error box with the text window_rules gives for `error`.
+  void Report(const std::exception_ptr& error) noexcept;
 
   Prompts& prompts_;
   QWidget& owner_;

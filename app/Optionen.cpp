@@ -121,7 +121,7 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
   setTabOrder(chart_check_, continue_series_check_);
 }
 
-Settings TfrmOptionen::Edit(const Settings& settings) {
+window_rules::Settings TfrmOptionen::Edit(const window_rules::Settings& settings) {
   edDatenQuelle->SetInitialDir(settings.FSourceDir);
   edDatenZiel->SetInitialDir(settings.FTargetDir);
   const conversion::RunOptions& shown = settings.run_options;
@@ -132,7 +132,7 @@ Settings TfrmOptionen::Edit(const Settings& settings) {
   chart_check_->setChecked(shown.chart);
   continue_series_check_->setChecked(shown.continue_series);
   exec();  // however it was closed, the texts, the format chosen and the check boxes count
-  Settings edited = settings;
+  window_rules::Settings edited = settings;
   edited.FSourceDir = TakeDirectory(*edDatenQuelle, settings.FSourceDir);
   edited.FTargetDir = TakeDirectory(*edDatenZiel, settings.FTargetDir);
   conversion::RunOptions& chosen = edited.run_options;

@@ -10,7 +10,7 @@
 #include <QDialog>
 #include <string>
 
-#include "app/Settings.h"
+#include "window_rules/settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -36,7 +36,7 @@ class TfrmOptionen : public QDialog {
   // InitialDir) and gives its text when the dialog closes; the format box
   // starts from the workbook format and gives the one chosen, each check
   // box starts from its setting and gives its state.
-  Settings Edit(const Settings& settings);
+  window_rules::Settings Edit(const window_rules::Settings& settings);
 
   // The controls in the order of the dialog's description.
   QLabel* lbl1 = nullptr;

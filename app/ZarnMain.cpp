@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <array>
 
 #include "app/Glyphs.h"
@@ -25,38 +24,19 @@
 #include "app/QtPath.h"
 #include "app/StatusBarX.h"
 #include "app/WindowFont.h"
-#include "platform/ascii.h"
-#include "platform/file_exists.h"
 #include "platform/file_version.h"
-#include "platform/path.h"
 #include "platform/program_file.h"
 #include "platform/windows1252.h"
+#include "window_rules/drops.h"
+#include "window_rules/error_box.h"
 
 namespace app {
 namespace {
 
-// The program's own texts, exactly as the user sees them.
+// The window's own texts, exactly as the user sees them.
 constexpr const char* kCaption = "ZARN_Tabwerk";
 constexpr const char* kInitialLog = "mmo1";
-// The header's first line ends with the title of the workbook format.
-constexpr const char* kBannerWhat = "ZARN_Tabwerk \u2013 Logger-Export (CSV) nach ";
-constexpr const char* kBannerHelp = "Hilfe und Beschreibung: README.md des Programms";
-constexpr const char* kRule = "----------------------------------------------------------------";
-constexpr const char* kLogFile = "Datei: ";
-constexpr const char* kLogFiles = "Dateien: ";
-constexpr const char* kOpenTitle = "zu konvertierende Datei auswählen";
 constexpr const char* kOpenFilter = "CSV-Dateien (*.csv)";
-constexpr const char* kDefaultExt = "csv";
-constexpr const char* kCsvExt = ".csv";
-constexpr const char* kWarningCaption = "Warnung";
-constexpr const char* kWarningText =
-    "Die ausgewählte Datei hat nicht die Endung \".csv\".\n\nDie Datei trotzdem auswählen ?";
-// Before the count of the files with another extension, when there are several.
-constexpr const char* kWarningTextSeveral =
-    " der ausgewählten Dateien haben nicht die Endung \".csv\".\n\nDie Dateien trotzdem "
-    "auswählen ?";
-// After the first file's name without its extension.
-constexpr const char* kMergeSuffix = "_gesamt";
 
 // The window's design sizes, in pixels at 96 dpi.
 constexpr int kLeft = 164;
@@ -75,15 +55,7 @@ constexpr int kCloseRightGap = 3;  // btnClose keeps it to the panel's right edg
 constexpr int kGlyphSize = 16;
 constexpr int kProgressWidth = 160;
 constexpr int kProgressHeight = 15;
-constexpr int kProgressMax = 100;  // percent
 constexpr int kLogFontPixels = 15;
-
-// A few dozen status repaints a second at most.
-constexpr auto kStatusInterval = std::chrono::milliseconds(40);
-// During a run pending messages wait at most this much longer than they
-// would if every call processed them: a pass over an empty queue costs as
-// much as the lines between two calls.
-constexpr auto kMessageSlice = std::chrono::milliseconds(1);
 
 // "Courier New", else its metric twin Liberation Mono.
 QFont LogFont() {
@@ -93,6 +65,11 @@ QFont LogFont() {
   font.setFixedPitch(true);
   font.setPixelSize(kLogFontPixels);
   return font;
+}
+
+// File names compared as Qt compares texts with letter case ignored.
+int CompareNamesCaseBlind(const std::string& a, const std::string& b) {
+  return QtPath(a).compare(QtPath(b), Qt::CaseInsensitive);
 }
 
 QPushButton* CreateButton(QWidget* panel, const char* name, const char* caption,
@@ -124,9 +101,9 @@ TfrmZarnKonv::TfrmZarnKonv(StartInfo start, Prompts& prompts,
                            spreadsheet::ApplicationFactory start_application, Clock clock)
     : start_(std::move(start)),
       prompts_(prompts),
-      guard_(prompts, *this,
-             QString::fromStdString(platform::ApplicationTitle(start_.program_file))),
+      guard_(prompts, *this, QString::fromStdString(window_rules::BoxCaption(start_.program_file))),
       clock_(std::move(clock)),
+      chosen_files_(CompareNamesCaseBlind),
       engine_(*this, std::move(start_application)) {
   CreateComponents();
   LayOutComponents();
@@ -155,10 +132,10 @@ void TfrmZarnKonv::CreateComponents() {
 
   dlgOpen = new TOpenDialog(this);
   dlgOpen->setObjectName("dlgOpen");
-  dlgOpen->setWindowTitle(QString::fromUtf8(kOpenTitle));
+  dlgOpen->setWindowTitle(QString::fromUtf8(window_rules::kOpenTitle));
   dlgOpen->setNameFilter(kOpenFilter);
   dlgOpen->setOption(QFileDialog::HideNameFilterDetails);  // shows "CSV-Dateien"
-  dlgOpen->SetDefaultExt(kDefaultExt);
+  dlgOpen->SetDefaultExt(window_rules::kDefaultExt);
 
   mmo1 = new QPlainTextEdit(this);
   mmo1->setObjectName("mmo1");
@@ -190,7 +167,7 @@ void TfrmZarnKonv::CreateComponents() {
   // Permanent, so that the line's text does not hide it; shown during runs.
   progress_bar_ = new QProgressBar(sb1);
   progress_bar_->setObjectName("progressBar");
-  progress_bar_->setRange(0, kProgressMax);
+  progress_bar_->setRange(0, window_rules::kProgressBarMax);
   progress_bar_->setFixedSize(kProgressWidth, kProgressHeight);
   progress_bar_->hide();
   sb1->addPermanentWidget(progress_bar_);
@@ -272,15 +249,7 @@ void TfrmZarnKonv::closeEvent(QCloseEvent* event) {
 
 // ---- handlers ----
 
-void TfrmZarnKonv::FormCreate(QObject* /*Sender*/) {
-  FSourceFile.clear();
-  // Only the first argument counts, and only when it names an existing
-  // file; it stays exactly as typed.
-  const std::vector<std::string>& arguments = start_.arguments;
-  if (!arguments.empty() && platform::FileExists(arguments.front())) {
-    FSourceFile = arguments.front();
-  }
-}
+void TfrmZarnKonv::FormCreate(QObject* /*Sender*/) { chosen_files_.Preselect(start_.arguments); }
 
 void TfrmZarnKonv::FormShow(QObject* /*Sender*/) {
   LoadSettings();
@@ -291,7 +260,7 @@ void TfrmZarnKonv::FormShow(QObject* /*Sender*/) {
 }
 
 void TfrmZarnKonv::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
-  CanClose = !RunUnderway();
+  CanClose = run_.CanClose();
 }
 
 // A save that fails ends this with its error, which keeps the window open;
@@ -305,9 +274,9 @@ void TfrmZarnKonv::btnLoadClick(QObject* Sender) {
   StartLog();
   // Called without a sender at start: a file from the command line is
   // taken without a dialog.
-  if (FSourceFile.empty() || Sender != nullptr) {
+  if (chosen_files_.ShowsOpenDialog(Sender != nullptr)) {
     if (dlgOpen->InitialDir().empty()) dlgOpen->SetInitialDir(settings_.FSourceDir);
-    if (prompts_.RunOpenDialog(*dlgOpen)) ChooseFiles(dlgOpen->Files());
+    if (prompts_.RunOpenDialog(*dlgOpen)) chosen_files_.Choose(dlgOpen->Files());
   }
   LogSourceFiles();
 }
@@ -333,9 +302,9 @@ void TfrmZarnKonv::btnKonvClick(QObject* /*Sender*/) {
 // Also during a run, which waits until the dialog is closed and then saves
 // into the target directory chosen there.
 void TfrmZarnKonv::btnOptionenClick(QObject* /*Sender*/) {
-  const Settings edited = frmOptionen->Edit(settings_);
-  if (edited.FSourceDir != settings_.FSourceDir) dlgOpen->SetInitialDir(edited.FSourceDir);
-  settings_ = edited;
+  if (settings_.TakeEdited(frmOptionen->Edit(settings_))) {
+    dlgOpen->SetInitialDir(settings_.FSourceDir);
+  }
 }
 
 // The close box's path: closeEvent asks FormCloseQuery.
@@ -364,7 +333,7 @@ void TfrmZarnKonv::dropEvent(QDropEvent* event) {
 }
 
 bool TfrmZarnKonv::AcceptDrop(QDropEvent& event) const {
-  if (RunUnderway() || !DroppedFiles(*event.mimeData())) return false;
+  if (!DroppedFiles(*event.mimeData())) return false;
   // Never a move: the file stays where it is.
   const Qt::DropActions actions = event.possibleActions();
   if (actions.testFlag(Qt::CopyAction)) {
@@ -378,42 +347,24 @@ bool TfrmZarnKonv::AcceptDrop(QDropEvent& event) const {
   return true;
 }
 
-std::optional<std::vector<std::string>> TfrmZarnKonv::DroppedFiles(const QMimeData& data) {
-  const QList<QUrl> urls = data.urls();
-  if (urls.isEmpty()) return std::nullopt;
-  std::vector<std::string> files;
-  for (const QUrl& url : urls) {
-    if (!url.isLocalFile()) return std::nullopt;
-    std::string file = SystemPath(url.toLocalFile());
-    if (!platform::FileExists(file)) return std::nullopt;
-    files.push_back(std::move(file));
+std::optional<std::vector<std::string>> TfrmZarnKonv::DroppedFiles(const QMimeData& mime) const {
+  std::vector<window_rules::DroppedItem> items;
+  for (const QUrl& url : mime.urls()) {
+    if (url.isLocalFile()) {
+      items.push_back({true, SystemPath(url.toLocalFile())});
+    } else {
+      items.push_back({});
+    }
   }
-  return files;
+  return window_rules::AcceptedDrop(run_, items);
 }
 
 void TfrmZarnKonv::TakeDroppedFiles(const std::vector<std::string>& files) {
   if (RunUnderway()) return;  // a run began before the drop was taken
   if (!AskTakeOtherFiles(this, files)) return;
   StartLog();
-  ChooseFiles(files);
+  chosen_files_.Choose(files);
   LogSourceFiles();
-}
-
-void TfrmZarnKonv::ChooseFiles(std::vector<std::string> files) {
-  // Downloads named by their dates thus come in time order.
-  const auto name_before = [](const std::string& a, const std::string& b) {
-    const int names = QtPath(platform::ExtractFileName(a))
-                          .compare(QtPath(platform::ExtractFileName(b)), Qt::CaseInsensitive);
-    return names != 0 ? names < 0 : a < b;
-  };
-  std::sort(files.begin(), files.end(), name_before);
-  files.erase(std::unique(files.begin(), files.end()), files.end());
-  FSourceFile = files.front();
-  if (files.size() > 1) {
-    merge_files_ = std::move(files);
-  } else {
-    merge_files_.clear();
-  }
 }
 
 // ---- the engine's host ----
@@ -430,37 +381,15 @@ void TfrmZarnKonv::AddLogLine(const std::string& text) {
 
 void TfrmZarnKonv::SetStatusText(const std::string& text) {
   status_text_ = text;
-  const auto now = clock_();
-  if (text.empty()) {
-    status_shown_at_ = {};  // the next run's first progress shows at once
-    ShowPendingStatus();
-  } else if (now - status_shown_at_ >= kStatusInterval) {
-    status_shown_at_ = now;
-    ShowPendingStatus();
-  }
+  if (status_pace_.ShowsNow(text.empty(), clock_())) ShowPendingStatus();
 }
 
 void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_total) {
-  // An input that grew while it was read counts as read whole.
-  progress_ =
-      bytes_total == 0
-          ? kProgressMax
-          : static_cast<int>(std::min(bytes_read, bytes_total) * kProgressMax / bytes_total);
+  progress_ = window_rules::ProgressBarValue(bytes_read, bytes_total);
 }
 
 void TfrmZarnKonv::ProcessMessages() {
-  if (RunUnderway() && clock_() - messages_processed_at_ < kMessageSlice) {
-    messages_held_back_ = true;
-    return;
-  }
-  ProcessPendingMessages();
-}
-
-std::optional<conversion::MergeRequest> TfrmZarnKonv::Merge() const {
-  if (merge_files_.empty()) return std::nullopt;
-  return conversion::MergeRequest{
-      merge_files_,
-      platform::ChangeFileExt(platform::ExtractFileName(FSourceFile), "") + kMergeSuffix};
+  if (message_slice_.TakeOffer(run_, clock_)) ProcessPendingMessages();
 }
 
 void TfrmZarnKonv::ShowMessage(const std::string& text) {
@@ -470,7 +399,7 @@ void TfrmZarnKonv::ShowMessage(const std::string& text) {
 
 // ---- the settings file ----
 
-void TfrmZarnKonv::LoadSettings() { settings_ = Settings::Load(start_.program_file); }
+void TfrmZarnKonv::LoadSettings() { settings_ = window_rules::Settings::Load(start_.program_file); }
 
 void TfrmZarnKonv::SaveSettings() { settings_.Save(start_.program_file); }
 
@@ -479,15 +408,14 @@ conversion::RunOptions TfrmZarnKonv::Options() const { return settings_.run_opti
 // ---- helpers ----
 
 void TfrmZarnKonv::SetRunUnderway(bool underway) {
-  run_underway_ = underway;
-  btnKonv->setEnabled(!underway);
-  btnLoad->setEnabled(!underway);
+  const window_rules::RunButtons buttons = run_.SetUnderway(underway);
+  btnKonv->setEnabled(buttons.konv_enabled);
+  btnLoad->setEnabled(buttons.load_enabled);
 }
 
 void TfrmZarnKonv::ProcessPendingMessages() {
-  messages_held_back_ = false;
   QCoreApplication::processEvents();
-  messages_processed_at_ = clock_();
+  message_slice_.Processed(clock_());
 }
 
 void TfrmZarnKonv::EndRun() {
@@ -495,46 +423,31 @@ void TfrmZarnKonv::EndRun() {
   // is still answered before the run ends. The window is painted once the
   // run has ended, as it would be after a pass: a pass that paints costs as
   // much as a short run.
-  if (messages_held_back_) {
+  if (message_slice_.HeldBack()) {
     paint_later_ = true;
     ProcessPendingMessages();
     paint_later_ = false;
   }
-  messages_processed_at_ = {};  // the next run's first call processes them
+  message_slice_.RunEnded();
   progress_bar_->hide();
   SetRunUnderway(false);
 }
 
 void TfrmZarnKonv::StartLog() {
   ClearLog();
-  AddLogLine(std::string(kBannerWhat) + conversion::FormatTitle(settings_.run_options.format));
-  AddLogLine(kBannerHelp);
-  AddLogLine(kRule);
-  AddLogLine("");
+  for (const std::string& line : window_rules::LogHeader(settings_.run_options.format)) {
+    AddLogLine(line);
+  }
 }
 
 void TfrmZarnKonv::LogSourceFiles() {
-  if (merge_files_.empty()) {
-    AddLogLine(kLogFile);
-    AddLogLine(FSourceFile);
-    return;
-  }
-  AddLogLine(kLogFiles);
-  for (const std::string& file : merge_files_) AddLogLine(file);
-}
-
-bool TfrmZarnKonv::IsCsvFile(const std::string& file) {
-  return platform::AsciiLowerCase(platform::ExtractFileExt(file)) == kCsvExt;
+  for (const std::string& line : chosen_files_.LogLines()) AddLogLine(line);
 }
 
 bool TfrmZarnKonv::AskTakeOtherFiles(QWidget* parent, const std::vector<std::string>& files) {
-  const auto others = std::count_if(files.begin(), files.end(),
-                                    [](const std::string& file) { return !IsCsvFile(file); });
-  if (others == 0) return true;
-  const QString text = others == 1
-                           ? QString::fromUtf8(kWarningText)
-                           : QString::number(others) + QString::fromUtf8(kWarningTextSeveral);
-  return prompts_.AskWarning(parent, kWarningCaption, text);
+  const std::optional<std::string> question = window_rules::OtherExtensionsQuestion(files);
+  return !question || prompts_.AskWarning(parent, window_rules::kWarningCaption,
+                                          QString::fromStdString(*question));
 }
 
 void TfrmZarnKonv::ClearLog() {

@@ -3,24 +3,27 @@
 // progress bar at its right end, and the four buttons "Datei", "Konvert",
 // "Optionen" and "&Beenden". Files dropped onto it while no run is under
 // way are taken as ones chosen with "Datei"; several chosen files are
-// merged into one workbook. It owns the
-// conversion engine for its whole life and is the engine's host. Every
-// handler is entered through one HandlerGuard; the modal prompts go through
-// Prompts.
+// merged into one workbook. What it decides is window_rules'; the window
+// makes the controls, hands its events to those rules and shows what they
+// say. It owns the conversion engine for its whole life and is the
+// engine's host. Every handler is entered through one HandlerGuard; the
+// modal prompts go through Prompts.
 
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/HandlerGuard.h"
-#include "app/Settings.h"
 #include "conversion/engine.h"
 #include "conversion/host.h"
 #include "spreadsheet/automation.h"
+#include "window_rules/file_choice.h"
+#include "window_rules/run_pace.h"
+#include "window_rules/run_state.h"
+#include "window_rules/settings.h"
 
 class QFrame;
 class QMimeData;
@@ -47,7 +50,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
 
   // The time by which the window paces the status line and pending
   // messages during a run; the machine's steady clock, or a test's.
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using Clock = window_rules::Clock;
 
   // Creates the window, hidden, and takes the file named by the command
   // line; then creates the options dialog, hidden. `start_application`
@@ -69,10 +72,8 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // passed since it last did; outside a run at every call.
   void ProcessMessages() override;
   void ShowMessage(const std::string& text) override;
-  std::string SourceFile() const override { return FSourceFile; }
-  // Several chosen files, in the log's order, into the workbook
-  // "<first file's name without extension>_gesamt"; nothing for one file.
-  std::optional<conversion::MergeRequest> Merge() const override;
+  std::string SourceFile() const override { return chosen_files_.FSourceFile; }
+  std::optional<conversion::MergeRequest> Merge() const override { return chosen_files_.Merge(); }
   std::string TargetDir() const override { return settings_.FTargetDir; }
   // The run's options from the settings, as they stand when it starts.
   conversion::RunOptions Options() const override;
@@ -84,7 +85,7 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // Whether "Konvert" has started a run that has not yet ended. While it
   // lasts, "Datei" and "Konvert" are disabled, the window refuses to close
   // and to take dropped files, and pending messages wait for their slice.
-  bool RunUnderway() const { return run_underway_; }
+  bool RunUnderway() const { return run_.Underway(); }
 
  protected:
   bool event(QEvent* event) override;
@@ -110,23 +111,18 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void btnCloseClick(QObject* Sender);
   void dlgOpenCanClose(QObject* Sender, bool& CanClose);
 
-  // A drop is accepted, as a copy, when no run is under way and each of its
-  // items is an existing local file that is no folder.
+  // A drop is accepted, as a copy, when window_rules accepts its files.
   bool AcceptDrop(QDropEvent& event) const;
-  static std::optional<std::vector<std::string>> DroppedFiles(const QMimeData& data);
+  std::optional<std::vector<std::string>> DroppedFiles(const QMimeData& mime) const;
   // Takes `files` as the open-file dialog would, their extensions asked
   // about alike.
   void TakeDroppedFiles(const std::vector<std::string>& files);
-  // Makes `files` (at least one) the chosen ones: in the order of their
-  // names, letter case ignored, each path once; FSourceFile the first.
-  void ChooseFiles(std::vector<std::string> files);
 
   // The settings from and into the settings file beside the program.
   void LoadSettings();
   void SaveSettings();
 
-  // Starts or ends the time a run is under way; "Konvert" and "Datei" are
-  // disabled during it.
+  // Starts or ends the time a run is under way; the buttons follow.
   void SetRunUnderway(bool underway);
   // Ends a run, also one that failed: its held-back messages processed
   // while it still counts as under way, then the buttons enabled again.
@@ -136,8 +132,6 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   void StartLog();
   // Logs "Datei: " and the chosen file, or "Dateien: " and each of them.
   void LogSourceFiles();
-  // Whether `file` has the extension ".csv", in any letter case.
-  static bool IsCsvFile(const std::string& file);
   // The one warning about other extensions among `files`: true when none
   // has another or the user takes them all the same.
   bool AskTakeOtherFiles(QWidget* parent, const std::vector<std::string>& files);
@@ -167,30 +161,23 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   // The options dialog, the window's child so that it goes with it.
   TfrmOptionen* frmOptionen = nullptr;
 
-  std::string FSourceFile;
-  // The files of a merge, in the log's order, FSourceFile the first; empty
-  // while one file is chosen.
-  std::vector<std::string> merge_files_;
-  Settings settings_;
+  window_rules::ChosenFiles chosen_files_;
+  window_rules::Settings settings_;
 
   conversion::ConversionEngine engine_;
 
   // From the click on "Konvert" until the run has ended: the one record of
   // a run under way, which the buttons follow.
-  bool run_underway_ = false;
+  window_rules::RunState run_;
   // An empty memo and one holding a single empty line look alike; this
   // tells them apart, so that the first line is not preceded by a break.
   bool log_has_lines_ = false;
-  // The progress text last reported, and when the status line last showed
-  // one: a repaint costs far more than the lines between two reports, so
-  // the line changes only at a rate a person can read.
+  // The progress text last reported and the bar's value, shown together
+  // when status_pace_ says so.
   std::string status_text_;
-  std::chrono::steady_clock::time_point status_shown_at_{};
-  int progress_ = 0;  // percent, shown with the status text
-  // When pending messages were last processed, and whether a call of the
-  // run has since returned without processing them.
-  std::chrono::steady_clock::time_point messages_processed_at_{};
-  bool messages_held_back_ = false;
+  window_rules::StatusPace status_pace_;
+  int progress_ = 0;
+  window_rules::MessageSlice message_slice_;
   bool paint_later_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "window_rules/settings.h"
 
 #include <array>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include "platform/ini_profile.h"
 #include "platform/path.h"
 
-namespace app {
+namespace window_rules {
 namespace {
 
 // One section; names match whatever their case. The source directory's key
@@ -80,4 +80,10 @@ void Settings::Save(const std::string& program_file) const {
   WriteText(file, kContinueKey, run_options.continue_series ? kOn : kOff);
 }
 
-}  // namespace app
+bool Settings::TakeEdited(const Settings& edited) {
+  const bool source_dir_changed = edited.FSourceDir != FSourceDir;
+  *this = edited;
+  return source_dir_changed;
+}
+
+}  // namespace window_rules

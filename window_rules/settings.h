@@ -8,7 +8,7 @@
 
 #include "conversion/run_options.h"
 
-namespace app {
+namespace window_rules {
 
 // The two directories keep the main window's own names for them; the
 // settings added since follow our style.
@@ -44,6 +44,13 @@ struct Settings {
   // kann nicht geschrieben werden: "<value>" enthält Zeichen, die die
   // ANSI-Codepage von Windows nicht kennt".
   void Save(const std::string& program_file) const;
+
+  // Takes the settings the options dialog gives back, at once, also during a
+  // run: that run took its options when it started and keeps them, and only
+  // the target directory, asked for when the workbook is saved, reaches it.
+  // Returns whether the source directory changed, so that the open-file
+  // dialog starts there next.
+  bool TakeEdited(const Settings& edited);
 };
 
-}  // namespace app
+}  // namespace window_rules
