@@ -4,7 +4,8 @@
 Its listing must be exactly the one folder with the programs (the window
 only when the build has it), the examples in Beispiele/ and LIESMICH.txt,
 every entry stamped with the commit's time (SOURCE_DATE_EPOCH when given),
-the examples those of the repository. LIESMICH.txt must be UTF-8 with a
+the examples those of the repository. Each program may import only DLLs
+of the system, none that would have to lie beside it. LIESMICH.txt must be UTF-8 with a
 byte order mark and CR LF line ends and hold the converter's help as the
 packaged converter prints it. Unpacked into a fresh folder whose name has a
 blank and an umlaut, the converter runs from there under Wine on both
@@ -21,6 +22,8 @@ import struct
 import sys
 import tempfile
 import zipfile
+
+import pefile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import programs  # noqa: E402
@@ -72,6 +75,20 @@ def check_listing(archive, top, window):
     for name in EXAMPLES:
         if archive.read(f"{top}/Beispiele/{name}") != (SOURCE / "examples" / name).read_bytes():
             fail(f"Beispiele/{name} differs from examples/{name}")
+
+
+def check_imports(folder):
+    """Every DLL a packaged program imports is one of the system's, found
+    in the Wine prefix's system32 (where Wine keeps its own stand-ins)."""
+    system32 = pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c" / "windows" / "system32"
+    system_dlls = {path.name.lower() for path in system32.iterdir()}
+    for program in sorted(folder.glob("*.exe")):
+        image = pefile.PE(str(program), fast_load=True)
+        image.parse_data_directories(
+            [pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
+        imports = {entry.dll.decode().lower() for entry in image.DIRECTORY_ENTRY_IMPORT}
+        if not imports <= system_dlls:
+            fail(f"{program.name} imports DLLs the system lacks: {sorted(imports - system_dlls)}")
 
 
 def check_readme(folder, wine, window):
@@ -136,6 +153,7 @@ def main():
             check_listing(archive, top, window)
             archive.extractall(unpacked)
         folder = unpacked / top
+        check_imports(folder)
         check_readme(folder, args.wine, window)
         check_conversions(folder, args.wine, args.linux_convert, work)
     print(f"{top}.zip: {'beide Programme' if window else 'Umwandler'}, Beispiele und "
