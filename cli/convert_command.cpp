@@ -11,44 +11,13 @@
 #include "platform/error_text.h"
 #include "platform/path.h"
 #include "platform/same_file.h"
+#include "tabwerk/convert_help.h"
 #include "tabwerk/version.h"
 
 namespace cli {
 namespace {
 
 constexpr const char* kProgram = "tabwerk-convert";
-
-constexpr const char* kUsage =
-    "Aufruf: tabwerk-convert [-f xls|xlsx] [-d] [--chart] [-o VERZEICHNIS] [--] DATEI...\n"
-    "        tabwerk-convert --merge NAME [--side-by-side] [-f xls|xlsx] [-d] [--chart]\n"
-    "                        [-o VERZEICHNIS] [--] DATEI...\n";
-
-constexpr const char* kHelp =
-    "Wandelt Logger-Exporte (CSV) in Excel-Arbeitsmappen um: alle Messreihen einer Datei\n"
-    "nebeneinander auf einer gemeinsamen Zeitachse, neuester Zeitpunkt zuerst.\n"
-    "Jede DATEI ergibt DATEINAME.xls (oder DATEINAME.xlsx) im Zielverzeichnis.\n"
-    "\n"
-    "  -f, --format FORMAT  Dateiformat der Arbeitsmappen: xls (Excel 97, Vorgabe; bis\n"
-    "                       65.536 Zeilen und 256 Spalten) oder xlsx (Excel-Arbeitsmappe;\n"
-    "                       bis 1.048.576 Zeilen und 16.384 Spalten)\n"
-    "  -d, --decimals       Messwerte mit Nachkommastellen (Vorgabe: nur der ganzzahlige\n"
-    "                       Teil)\n"
-    "      --chart          jeder .xlsx-Arbeitsmappe ein Diagrammblatt der Messreihen\n"
-    "                       hinzufügen\n"
-    "  -o VERZEICHNIS       Zielverzeichnis der Arbeitsmappen (Vorgabe: aktuelles\n"
-    "                       Verzeichnis)\n"
-    "      --merge NAME     alle DATEIen der Reihe nach in eine Arbeitsmappe NAME.xls\n"
-    "                       (oder NAME.xlsx) zusammenführen: eine gemeinsame Zeitachse,\n"
-    "                       gleichnamige Messreihen späterer Dateien fortgesetzt\n"
-    "      --side-by-side   mit --merge: jede Messreihe in einer eigenen Spalte, keine\n"
-    "                       fortgesetzt (Logger mit gleichen Kanalnamen)\n"
-    "  -h, --help           diese Hilfe anzeigen und beenden\n"
-    "  -V, --version        Versionsnummer anzeigen und beenden\n"
-    "\n"
-    "Die Protokollzeilen der Läufe erscheinen auf der Standardausgabe, Meldungen und\n"
-    "Fehler auf der Standardfehlerausgabe.\n"
-    "Exit-Status: 0, wenn jede Arbeitsmappe gespeichert wurde, 1, wenn eine nicht\n"
-    "gespeichert wurde, 2 bei falschem Aufruf.\n";
 
 // Status line updates reach a terminal at a rate a person can read.
 constexpr auto kStatusInterval = std::chrono::milliseconds(100);
@@ -199,11 +168,11 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const Streams& 
   Options options;
   if (const std::optional<std::string> error = Parse(arguments, options)) {
     streams.err << kProgram << ": " << *error << '\n'
-                << kUsage << "Weitere Hilfe mit 'tabwerk-convert --help'.\n";
+                << tabwerk::kConvertUsage << "Weitere Hilfe mit 'tabwerk-convert --help'.\n";
     return kExitUsage;
   }
   if (options.help) {
-    streams.out << kUsage << kHelp;
+    streams.out << tabwerk::kConvertUsage << tabwerk::kConvertHelp;
     return kExitAllSaved;
   }
   if (options.version) {

@@ -17,6 +17,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One .exe that needs no DLL beyond the system's own: the C++ runtime,
 # libgcc and winpthread linked in; zlib's static archive over its import
-# library.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# library. No link time stamp in the PE header, so that two builds of one
+# commit give the same program file.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
 set(ZLIB_USE_STATIC_LIBS ON)

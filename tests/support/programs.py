@@ -13,14 +13,14 @@ import subprocess
 import sys
 
 
-def run(command, seconds, text=False, errors=None, env=None, check=False):
+def run(command, seconds, text=False, errors=None, env=None, check=False, cwd=None):
     """Runs `command` with its output captured, as subprocess.run does, in
     a session of its own. Past `seconds` the session is killed, the
     program and whatever it started (soffice starts soffice.bin), and the
     script exits naming the command."""
     with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=text, errors=errors, env=env,
-                          start_new_session=True) as process:
+                          cwd=cwd, start_new_session=True) as process:
         try:
             stdout, stderr = process.communicate(timeout=seconds)
         except subprocess.TimeoutExpired:

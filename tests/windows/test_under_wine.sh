@@ -4,7 +4,7 @@
 # the unit tests (tests/windows/run_unit_tests.sh), and converts with the
 # converter beside the Linux build LINUX_CONVERT: every golden case and both
 # examples (byte identity, tests/identity/compare_conversions.py), and the
-# cases only Windows has.
+# cases only Windows has; then makes the package and checks it.
 #
 # Wine runs as tests/windows/wine_session.sh sets it up, before the build.
 #
@@ -55,3 +55,10 @@ tests/windows/check_version_resources.py --wine "$wine" \
   --probe build-windows/tests/windows/version_probe.exe --program "$exe" \
   --fixtures build-windows/tests/windows/version_fixtures --icon cli/tabwerk-convert.ico \
   --linux-build "$(dirname "$(dirname "$linux_convert")")"
+
+# The package as users get it: made, unpacked into a fresh folder and run
+# from there (tests/windows/check_package.py).
+echo "Windows: Paket bauen, entpacken und unter Wine prüfen ..."
+cmake --build --preset windows --target package >/dev/null
+tests/windows/check_package.py --wine "$wine" --linux-convert "$linux_convert" \
+  --build build-windows
