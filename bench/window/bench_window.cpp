@@ -4,10 +4,6 @@
 // under the display of DISPLAY (Xvfb, say), else on Qt's offscreen platform.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -15,7 +11,6 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -23,10 +18,9 @@
 #include "app/EventDispatcher.h"
 #include "app/Prompts.h"
 #include "app/ZarnMain.h"
+#include "bench/conversion/converter_process.h"
 #include "bench/conversion/export_generator.h"
 #include "cli/convert_command.h"
-
-extern char** environ;
 
 namespace tabwerk::bench {
 namespace {
@@ -65,29 +59,9 @@ void BM_WindowKonvert(benchmark::State& state) {
   window.close();
 }
 
-// Runs the tabwerk-convert program on `input`, its log going nowhere.
-void RunConvertProgram(const std::string& input) {
-  const std::string program = TABWERK_BIN_DIR "/tabwerk-convert";
-  std::vector<std::string> args = {program, "-o", (WorkDir() / "out").string(), "--", input};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("tabwerk-convert failed on " + input);
-  }
-}
-
 void BM_ConvertProgram(benchmark::State& state) {
   const std::string input = ExportFile(ShapeOf(state));
-  for (auto _ : state) RunConvertProgram(input);
+  for (auto _ : state) ConvertInChild(input);
 }
 
 void BM_ConvertCommand(benchmark::State& state) {
