@@ -644,7 +644,7 @@ void ConversionEngine::OpenColumn(const HeaderFields& fields) {
   }
 }
 
-void ConversionEngine::ProcessDataLine(std::string_view line) {
+inline void ConversionEngine::ProcessDataLine(std::string_view line) {
   DataFields f{};
   if (!ReadDataLine(line, FSep, f, unquoted_, reading_form_)) {
     ThrowDataLineError();
@@ -662,11 +662,9 @@ void ConversionEngine::ProcessDataLine(std::string_view line) {
   const bool on_axis = PlaceTimestamp(*t);
   const spreadsheet::Range cell = Cell(FRow, SeriesColumn());
   // Only a row that had the time point already can hold a reading of it.
-  if (on_axis) {
-    const spreadsheet::CellValue held = cell.Value();
-    if (!held.IsEmpty()) [[unlikely]] {
-      NoteHeldReading(f, *t, held);
-    }
+  // The cell is read whole only when it holds something.
+  if (on_axis && !cell.Value().IsEmpty()) [[unlikely]] {
+    NoteHeldReading(f, *t, cell.Value());
   }
   if (continues_column_) written_.Add(*t);
   // With decimals every reading is a number, whether it has any or not.

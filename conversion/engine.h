@@ -99,7 +99,7 @@ class ConversionEngine : private ConversionState {
   // Gives the series of `fields` a column of its own, its info row and
   // title.
   void OpenColumn(const HeaderFields& fields);
-  void ProcessDataLine(std::string_view line);
+  [[gnu::always_inline]] void ProcessDataLine(std::string_view line);
   // Puts FRow on the first axis row not later than t, searching by halves.
   void SeekTimePoint(double t);
   // Puts t on the time axis and FRow on its row; true when the axis had it

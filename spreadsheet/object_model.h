@@ -99,7 +99,7 @@ class Range {
   // Returns the cell at (row, column) counted from this range's top-left
   // cell; raises Error for a row or column below 1, SheetFullError for one
   // past the sheet's last.
-  Range Item(std::int32_t row, std::int32_t column) const;
+  [[gnu::always_inline]] Range Item(std::int32_t row, std::int32_t column) const;
 
   // Returns the cell's value. Single cells only. Always inlined: a caller
   // that looks at one part of the value then reads only that part.
