@@ -154,13 +154,8 @@ class FileDropTest : public QObject {
     QCOMPARE(dropped.enter_accepted, accepted);  // else the cursor refuses it
     QCOMPARE(dropped.drop_accepted, accepted);
     if (accepted) QCOMPARE(dropped.action, Qt::CopyAction);  // never a move
-    QCOMPARE(under_test.prompts.warnings.size(), std::size_t{other_extensions > 0 ? 1u : 0u});
-    if (other_extensions > 0) {
-      QCOMPARE(under_test.prompts.warnings[0].caption, QString("Warnung"));
-      QCOMPARE(under_test.prompts.warnings[0].text,
-               other_extensions == 1 ? tabwerk::test::kOtherExtensionWarning
-                                     : tabwerk::test::OtherExtensionsWarning(other_extensions));
-    }
+    tabwerk::test::VerifyOtherExtensionWarning(under_test.prompts, other_extensions);
+    if (QTest::currentTestFailed()) return;
     QStringList paths;
     for (const QString& file : taken) paths << Path(file);
     const std::string first = taken.isEmpty() ? before : paths.front().toStdString();

@@ -96,11 +96,8 @@ class FileSelectionTest : public QObject {
 
     under_test.window().show();
 
-    QCOMPARE(under_test.prompts.warnings.size(), std::size_t{asks ? 1u : 0u});
-    if (asks) {
-      QCOMPARE(under_test.prompts.warnings[0].caption, QString("Warnung"));
-      QCOMPARE(under_test.prompts.warnings[0].text, tabwerk::test::kOtherExtensionWarning);
-    }
+    tabwerk::test::VerifyOtherExtensionWarning(under_test.prompts, asks ? 1 : 0);
+    if (QTest::currentTestFailed()) return;
     const QString expected = chosen.isEmpty() ? QString() : Path(chosen);
     tabwerk::test::VerifySelectionLog(under_test.Log(), expected);
     QCOMPARE(QString::fromStdString(under_test.window().SourceFile()), expected);
@@ -172,13 +169,8 @@ class FileSelectionTest : public QObject {
     under_test.window().show();
 
     QCOMPARE(under_test.prompts.open_dialog_runs, 1);
-    QCOMPARE(under_test.prompts.warnings.size(), std::size_t{other_extensions > 0 ? 1u : 0u});
-    if (other_extensions > 0) {
-      QCOMPARE(under_test.prompts.warnings[0].caption, QString("Warnung"));
-      QCOMPARE(under_test.prompts.warnings[0].text,
-               other_extensions == 1 ? tabwerk::test::kOtherExtensionWarning
-                                     : tabwerk::test::OtherExtensionsWarning(other_extensions));
-    }
+    tabwerk::test::VerifyOtherExtensionWarning(under_test.prompts, other_extensions);
+    if (QTest::currentTestFailed()) return;
     QStringList files;
     for (const QString& name : taken) files << Path(name);
     if (files.size() == 1) {

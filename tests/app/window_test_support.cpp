@@ -73,6 +73,15 @@ QString WindowUnderTest::Status() const {
   return window_->findChild<app::TStatusBarX*>("sb1")->currentMessage();
 }
 
+void VerifyOtherExtensionWarning(const ScriptedPrompts& prompts, int other_extensions) {
+  QCOMPARE(prompts.warnings.size(), std::size_t{other_extensions > 0 ? 1u : 0u});
+  if (other_extensions == 0) return;
+  QCOMPARE(prompts.warnings[0].caption, QString("Warnung"));
+  QCOMPARE(prompts.warnings[0].text, other_extensions == 1
+                                         ? kOtherExtensionWarning
+                                         : OtherExtensionsWarning(other_extensions));
+}
+
 void VerifySelectionLog(const QStringList& log, const QString& file) {
   QCOMPARE(log.size(), 6);
   QVERIFY2(log[0].startsWith("ZARN_Tabwerk"), qPrintable(log[0]));

@@ -128,6 +128,11 @@ inline QString OtherExtensionsWarning(int count) {
          "auswählen ?";
 }
 
+// The prompts showed the ".csv" warning once, captioned "Warnung", for
+// `other_extensions` such files, or showed none when that is 0. Fails the
+// running test otherwise.
+void VerifyOtherExtensionWarning(const ScriptedPrompts& prompts, int other_extensions);
+
 // The log after a file selection: the two banner lines, the rule, an empty
 // line, "Datei: " and the file. Fails the running test otherwise.
 void VerifySelectionLog(const QStringList& log, const QString& file);
