@@ -2,122 +2,33 @@
 
 #include <QImage>
 #include <QPixmap>
-#include <array>
-#include <cstddef>
-#include <string_view>
+
+#include "window_rules/glyphs.h"
 
 namespace app {
 namespace {
 
-// Each picture is a 32 by 16 bitmap of 16 colours holding two 16 by 16
-// images side by side, the enabled look first and the disabled one second.
-// The colour of its lower-left pixel is drawn transparent. One character
-// stands for one pixel, named after its colour in kPalette.
-constexpr int kGlyphSize = 16;
-using GlyphRows = std::array<std::string_view, kGlyphSize>;
-
-struct PaletteEntry {
-  char name;
-  QRgb colour;
-};
-
-// The 16 colours of the classic 4-bit palette.
-constexpr std::array<PaletteEntry, 16> kPalette = {{
-    {'#', 0x000000},
-    {'m', 0x800000},
-    {'g', 0x008000},
-    {'o', 0x808000},
-    {'n', 0x000080},
-    {'p', 0x800080},
-    {'t', 0x008080},
-    {'s', 0xC0C0C0},
-    {'d', 0x808080},
-    {'r', 0xFF0000},
-    {'l', 0x00FF00},
-    {'y', 0xFFFF00},
-    {'b', 0x0000FF},
-    {'.', 0xFF00FF},
-    {'a', 0x00FFFF},
-    {'w', 0xFFFFFF},
-}};
-
-constexpr GlyphRows kOpenFolder = {
-    "................................", "................................",
-    ".####............dddd...........", "#wyyy#..........d.wwwd..........",
-    "#yoooo#######...dwddddddddddd...", "#yooooooooooo#..dwdddddddddddd..",
-    "#yooooooooooo#..dwddddddddddddw.", "#yoo###########.dwddddddddddddd.",
-    "#yo#wwwwwwwwwwy#dwddwwwwwwwwwwwd", "#yo#yyyyyyyyyy#.dwddw.........d.",
-    "#y#wyyyyyyyyyo#.dwdww........ddw", "#y#yyyyyyyyyo#..dwdw........ddww",
-    "##wyyyyyyyyo#...dd.w.......ddww.", "##yyyyyyyyo#....ddw.......ddww..",
-    "###########.....dddddddddddww...", ".................wwwwwwwwwww....",
-};
-
-constexpr GlyphRows kCogwheels = {
-    "....###.............ddd.........", ".##.#w#.##.......dd.dwdwdd......",
-    ".#w#www#d#.......dwd.w.d.dw.....", "..#wwsss#.........d.w...d.w.....",
-    "###ws#ss###.....dddw.d..ddd.....", "#www#.#sdd#.....dwwwd.d..wdw....",
-    "###ss#sd###.....ddd..d.wdddw....", "..#ssssd#.#.#....wdw..w.dwdwd...",
-    ".#w#ssd#d#w#s#...d.d...d.d.d.d..", ".##.#d#.#wwssd#..dd.d.d.d.w.w.d.",
-    "....####wws#sdd#..wwdddd.w.d...d", "........#s#.#d#......wwwd.d.d.d.",
-    ".......#ssd#ddd#.......d.w.d.w.d", "........#sdddd#.........d...w.d.",
-    ".........#s#d#...........d.d.d.w", "..........#.#.............d.d.w.",
-};
-
-constexpr GlyphRows kDoor = {
-    "................................", "..############....dddddddddddd..",
-    "..#ssssssssss#....dwwwwwwwwwwdw.", "..#s########d#....dwddddddddddw.",
-    "..#s#mmmmmm#d#....dwdwwwwwwdddw.", "..#s#m###mm#d#....dwdwddd..dddw.",
-    "..#s#m#mrmm#d#....dwdwdwww.dddw.", "..#s#mrrrmm#d#....dwdw.w...dddw.",
-    "..#s#mmmmyy#d#....dwdw.....dddw.", "..#s#m###mo#d#....dwdwddd..dddw.",
-    "..#s#m#mrmm#d#....dwdwdwww.dddw.", "..#s#m#mrmm#d#....dwdwdw...dddw.",
-    "..#s#mrrrmm#d#....dwdw.w...dddw.", "..#s#mmmmmm#d#....dwdw.....dddw.",
-    "..############....ddddddddddddw.", "...................wwwwwwwwwwww.",
-};
-
-constexpr const PaletteEntry* FindColour(char name) {
-  for (const PaletteEntry& entry : kPalette) {
-    if (entry.name == name) return &entry;
+QPixmap GlyphPixmap(const window_rules::GlyphPixels& pixels) {
+  QImage image(window_rules::kGlyphSize, window_rules::kGlyphSize, QImage::Format_ARGB32);
+  for (int y = 0; y < window_rules::kGlyphSize; ++y) {
+    for (int x = 0; x < window_rules::kGlyphSize; ++x) {
+      image.setPixel(x, y, pixels[static_cast<std::size_t>(y * window_rules::kGlyphSize + x)]);
+    }
   }
-  return nullptr;
+  return QPixmap::fromImage(image);
 }
 
-// True when every row holds both images and names only palette colours.
-constexpr bool IsGlyph(const GlyphRows& rows) {
-  for (std::string_view row : rows) {
-    if (row.size() != 2 * kGlyphSize) return false;
-    for (char pixel : row) {
-      if (FindColour(pixel) == nullptr) return false;
-    }
-  }
-  return true;
-}
-static_assert(IsGlyph(kOpenFolder) && IsGlyph(kCogwheels) && IsGlyph(kDoor));
-
-QIcon GlyphIcon(const GlyphRows& rows) {
-  QImage bitmap(2 * kGlyphSize, kGlyphSize, QImage::Format_ARGB32);
-  for (int y = 0; y < kGlyphSize; ++y) {
-    for (int x = 0; x < 2 * kGlyphSize; ++x) {
-      const char pixel = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-      bitmap.setPixel(x, y, 0xFF000000u | FindColour(pixel)->colour);
-    }
-  }
-  const QRgb transparent = bitmap.pixel(0, kGlyphSize - 1);
-  for (int y = 0; y < kGlyphSize; ++y) {
-    for (int x = 0; x < 2 * kGlyphSize; ++x) {
-      if (bitmap.pixel(x, y) == transparent) bitmap.setPixel(x, y, qRgba(0, 0, 0, 0));
-    }
-  }
+QIcon GlyphIcon(const window_rules::Glyph& glyph) {
   QIcon icon;
-  icon.addPixmap(QPixmap::fromImage(bitmap.copy(0, 0, kGlyphSize, kGlyphSize)), QIcon::Normal);
-  icon.addPixmap(QPixmap::fromImage(bitmap.copy(kGlyphSize, 0, kGlyphSize, kGlyphSize)),
-                 QIcon::Disabled);
+  icon.addPixmap(GlyphPixmap(glyph.enabled), QIcon::Normal);
+  icon.addPixmap(GlyphPixmap(glyph.disabled), QIcon::Disabled);
   return icon;
 }
 
 }  // namespace
 
-QIcon OpenFolderGlyph() { return GlyphIcon(kOpenFolder); }
-QIcon CogwheelsGlyph() { return GlyphIcon(kCogwheels); }
-QIcon DoorGlyph() { return GlyphIcon(kDoor); }
+QIcon OpenFolderGlyph() { return GlyphIcon(window_rules::OpenFolderGlyph()); }
+QIcon CogwheelsGlyph() { return GlyphIcon(window_rules::CogwheelsGlyph()); }
+QIcon DoorGlyph() { return GlyphIcon(window_rules::DoorGlyph()); }
 
 }  // namespace app

@@ -10,8 +10,7 @@
 #include <algorithm>
 
 #include "app/QtPath.h"
-#include "platform/file_exists.h"
-#include "platform/path.h"
+#include "window_rules/file_choice.h"
 
 namespace app {
 
@@ -53,7 +52,8 @@ bool TOpenDialog::Execute() {
 
 bool TOpenDialog::Confirm(const std::vector<std::string>& paths) {
   files_.clear();
-  for (const std::string& path : paths) files_.push_back(WithDefaultExt(path));
+  for (const std::string& path : paths)
+    files_.push_back(window_rules::WithDefaultExt(path, default_ext_));
   bool can_close = true;
   if (on_can_close_) on_can_close_(this, can_close);
   return can_close;
@@ -91,14 +91,6 @@ void TOpenDialog::accept() {
   }
   // Qt's own accept would emit the names without our default extension.
   if (Confirm(files)) QDialog::accept();
-}
-
-std::string TOpenDialog::WithDefaultExt(const std::string& path) const {
-  if (default_ext_.empty() || !platform::ExtractFileExt(path).empty() ||
-      platform::FileExists(path)) {
-    return path;
-  }
-  return path + '.' + default_ext_;
 }
 
 }  // namespace app

@@ -49,7 +49,6 @@ class TOpenDialog : public QFileDialog {
   void accept() override;
 
  private:
-  std::string WithDefaultExt(const std::string& path) const;
   // The names of the file-name field when it lists them in quotes, as full
   // paths from the folder shown; none for one name without quotes.
   QStringList QuotedNames() const;

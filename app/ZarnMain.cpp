@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <array>
 
 #include "app/Glyphs.h"
 #include "app/OpenDialog.h"
@@ -24,9 +23,7 @@
 #include "app/QtPath.h"
 #include "app/StatusBarX.h"
 #include "app/WindowFont.h"
-#include "platform/file_version.h"
-#include "platform/program_file.h"
-#include "platform/windows1252.h"
+#include "window_rules/caption.h"
 #include "window_rules/drops.h"
 #include "window_rules/error_box.h"
 
@@ -34,7 +31,6 @@ namespace app {
 namespace {
 
 // The window's own texts, exactly as the user sees them.
-constexpr const char* kCaption = "ZARN_Tabwerk";
 constexpr const char* kInitialLog = "mmo1";
 constexpr const char* kOpenFilter = "CSV-Dateien (*.csv)";
 
@@ -82,20 +78,7 @@ QPushButton* CreateButton(QWidget* panel, const char* name, const char* caption,
   return button;
 }
 
-// The ten key names of the version information, in this order and letter
-// case. "Fileversion", "LegalTradeMarks" and "OriginalFileName" differ in
-// case from the file's keys, which the case-blind lookup does not mind. A
-// table of the module: it lives as long as the program and goes when the
-// module stops.
-const std::array<std::string, 10> VersionInfoKeys = {
-    "CompanyName",     "FileDescription",  "Fileversion", "InternalName",   "LegalCopyright",
-    "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
-
 }  // namespace
-
-std::string GetFileVersionString() {
-  return platform::LookUpFileVersion(platform::ProgramFilePath(), VersionInfoKeys);
-}
 
 TfrmZarnKonv::TfrmZarnKonv(StartInfo start, Prompts& prompts,
                            spreadsheet::ApplicationFactory start_application, Clock clock)
@@ -120,7 +103,7 @@ TfrmZarnKonv::~TfrmZarnKonv() = default;
 
 void TfrmZarnKonv::CreateComponents() {
   setObjectName("frmZarnKonv");
-  setWindowTitle(kCaption);
+  setWindowTitle(window_rules::kWindowTitle);
   setFont(WindowFont());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
@@ -253,9 +236,7 @@ void TfrmZarnKonv::FormCreate(QObject* /*Sender*/) { chosen_files_.Preselect(sta
 
 void TfrmZarnKonv::FormShow(QObject* /*Sender*/) {
   LoadSettings();
-  setWindowTitle(windowTitle() + " (Version " +
-                 QString::fromStdU16String(platform::Windows1252ToUtf16(GetFileVersionString())) +
-                 ")");
+  setWindowTitle(QString::fromStdString(window_rules::MainCaption()));
   btnLoadClick(nullptr);
 }
 

@@ -181,9 +181,4 @@ class TfrmZarnKonv : public QWidget, public conversion::ConversionHost {
   bool paint_later_ = false;
 };
 
-// Returns the "FileVersion" text of the running program file's version
-// information (its string table "040704E4", Windows-1252), or an empty text
-// when there is none; reports nothing.
-std::string GetFileVersionString();
-
 }  // namespace app

@@ -28,6 +28,13 @@ constexpr const char* kMergeSuffix = "_gesamt";
 
 }  // namespace
 
+std::string WithDefaultExt(const std::string& path, const std::string& ext) {
+  if (ext.empty() || !platform::ExtractFileExt(path).empty() || platform::FileExists(path)) {
+    return path;
+  }
+  return path + '.' + ext;
+}
+
 bool IsCsvFile(const std::string& file) {
   return platform::AsciiLowerCase(platform::ExtractFileExt(file)) == kCsvExt;
 }

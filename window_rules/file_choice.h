@@ -20,6 +20,11 @@ inline constexpr const char* kDefaultExt = "csv";
 // The caption of the question about other extensions.
 inline constexpr const char* kWarningCaption = "Warnung";
 
+// A confirmed name of the open-file dialog with the default extension
+// `ext` (without its dot): `path` as it is when it has an extension or
+// names an existing file, else with "." and `ext` appended.
+std::string WithDefaultExt(const std::string& path, const std::string& ext);
+
 // Whether `file` has the extension ".csv", in any letter case.
 bool IsCsvFile(const std::string& file);
 

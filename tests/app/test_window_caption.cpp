@@ -6,6 +6,7 @@
 
 #include "tests/app/qt_test_main.h"
 #include "tests/app/window_test_support.h"
+#include "window_rules/caption.h"
 
 using tabwerk::test::WindowUnderTest;
 
@@ -14,7 +15,7 @@ class WindowCaptionTest : public QObject {
 
  private slots:
   void showingAppendsTheProgramFilesVersion() {
-    QCOMPARE(QString::fromStdString(app::GetFileVersionString()),
+    QCOMPARE(QString::fromStdString(window_rules::GetFileVersionString()),
              QString(TABWERK_EXPECTED_VERSION));
     WindowUnderTest under_test;
     under_test.prompts.confirmations = {under_test.target_dir.File("messung.csv")};
