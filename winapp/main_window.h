@@ -88,6 +88,7 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   bool RunUnderway() const { return run_.Underway(); }
 
  private:
+  static void RegisterWindowClass();
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -106,13 +107,17 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   void btnKonvClick();
   void btnOptionenClick();
   void btnCloseClick();
-  void dlgOpenCanClose(bool& CanClose);
+  void dlgOpenCanClose(HWND dialog, bool& CanClose);
 
   // The close box's path and "&Beenden"'s: asks FormCloseQuery, then
   // FormClose, and destroys the window when both let it.
   void TryClose();
   // Takes `files` dropped onto the window as the open-file dialog would.
   void TakeDroppedFiles(const std::vector<std::string>& files);
+
+  // The settings from and into the settings file beside the program.
+  void LoadSettings();
+  void SaveSettings();
 
   void SetRunUnderway(bool underway);
   void EndRun();

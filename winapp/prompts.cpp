@@ -24,7 +24,8 @@ void ShowBox(HWND owner, UINT icon, const std::string& caption, const std::strin
 
 bool DialogPrompts::RunOpenDialog(TOpenDialog& dialog, HWND owner) { return dialog.Execute(owner); }
 
-std::optional<std::string> DialogPrompts::ChooseFolder(HWND owner, const std::string& start_folder) {
+std::optional<std::string> DialogPrompts::ChooseFolder(HWND owner,
+                                                       const std::string& start_folder) {
   // The system's folder chooser: the open dialog for folders, which has the
   // button for a new folder.
   ComPtr<IFileOpenDialog> dialog;
