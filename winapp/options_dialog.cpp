@@ -51,10 +51,10 @@ constexpr DesignRect kContinueSeriesBox{12, 151, 265, 17};
 constexpr DesignRect kBackButton{286, 147, 60, 25};
 // A directory field's folder button is square and takes the right end of
 // the field's place, the edit control the rest.
-constexpr DesignRect EditPart(DesignRect field) {
+constexpr DesignRect EditRect(DesignRect field) {
   return {field.left, field.top, field.width - field.height, field.height};
 }
-constexpr DesignRect BrowsePart(DesignRect field) {
+constexpr DesignRect BrowseRect(DesignRect field) {
   return {field.left + field.width - field.height, field.top, field.height, field.height};
 }
 
@@ -141,8 +141,8 @@ HICON OpenFolderIcon(int size) {
     }
   }
   HBITMAP mask_bitmap = CreateBitmap(size, size, 1, 1, mask.data());
-  ICONINFO parts{TRUE, 0, 0, mask_bitmap, colour};
-  HICON icon = mask_bitmap != nullptr ? CreateIconIndirect(&parts) : nullptr;
+  ICONINFO pictures{TRUE, 0, 0, mask_bitmap, colour};
+  HICON icon = mask_bitmap != nullptr ? CreateIconIndirect(&pictures) : nullptr;
   if (mask_bitmap != nullptr) DeleteObject(mask_bitmap);
   DeleteObject(colour);
   return icon;
@@ -364,10 +364,10 @@ void TfrmOptionen::LayOut(UINT dpi, POINT at) {
   PlaceLabel(lbl1, kSourceLabelAt, dpi, font_.get());
   PlaceLabel(lbl2, kTargetLabelAt, dpi, font_.get());
   PlaceLabel(format_label_, kFormatLabelAt, dpi, font_.get());
-  Place(edDatenQuelle.edit, EditPart(kSourceField), dpi);
-  Place(edDatenQuelle.browse, BrowsePart(kSourceField), dpi);
-  Place(edDatenZiel.edit, EditPart(kTargetField), dpi);
-  Place(edDatenZiel.browse, BrowsePart(kTargetField), dpi);
+  Place(edDatenQuelle.edit, EditRect(kSourceField), dpi);
+  Place(edDatenQuelle.browse, BrowseRect(kSourceField), dpi);
+  Place(edDatenZiel.edit, EditRect(kTargetField), dpi);
+  Place(edDatenZiel.browse, BrowseRect(kTargetField), dpi);
   Place(format_box_,
         {kFormatBox.left, kFormatBox.top, kFormatBox.width, kFormatBox.height + kFormatListHeight},
         dpi);
