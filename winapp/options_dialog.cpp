@@ -10,6 +10,7 @@
 #include "conversion/run_options.h"
 #include "platform/system_messages.h"
 #include "platform/windows_support.h"
+#include "winapp/button_pictures.h"
 #include "winapp/control_ids.h"
 #include "winapp/handler_guard.h"
 #include "winapp/prompts.h"
@@ -105,47 +106,6 @@ void PlaceLabel(HWND label, POINT at, UINT dpi, HFONT font) {
   ReleaseDC(label, dc);
   MoveWindow(label, Scaled(at.x, dpi), Scaled(at.y, dpi), bounds.right, Scaled(kLabelHeight, dpi),
              TRUE);
-}
-
-// The open folder of window_rules' drawing as an icon `size` pixels
-// square, each of its pixels taken from the nearest pixel of the drawing.
-HICON OpenFolderIcon(int size) {
-  const window_rules::GlyphPixels& drawing = window_rules::OpenFolderGlyph().enabled;
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = size;
-  format.bmiHeader.biHeight = -size;  // rows from the top, as the drawing's
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP colour = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (colour == nullptr) return nullptr;
-  // The mask, for a system that draws without the alpha channel: a set bit
-  // is transparent. Its rows are padded to 16 bits.
-  const auto row_bytes = static_cast<std::size_t>((size + 15) / 16 * 2);
-  std::vector<BYTE> mask(row_bytes * static_cast<std::size_t>(size), 0);
-  auto* pixels = static_cast<std::uint32_t*>(bits);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const std::uint32_t pixel = drawing[static_cast<std::size_t>(
-          y * window_rules::kGlyphSize / size * window_rules::kGlyphSize +
-          x * window_rules::kGlyphSize / size)];
-      const bool transparent = (pixel >> 24) == 0;
-      // 0xAARRGGBB is how a 32-bit DIB holds its pixels.
-      pixels[y * size + x] = transparent ? 0 : pixel;
-      if (transparent) {
-        mask[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 8)] |=
-            static_cast<BYTE>(0x80 >> (x % 8));
-      }
-    }
-  }
-  HBITMAP mask_bitmap = CreateBitmap(size, size, 1, 1, mask.data());
-  ICONINFO pictures{TRUE, 0, 0, mask_bitmap, colour};
-  HICON icon = mask_bitmap != nullptr ? CreateIconIndirect(&pictures) : nullptr;
-  if (mask_bitmap != nullptr) DeleteObject(mask_bitmap);
-  DeleteObject(colour);
-  return icon;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -310,7 +270,7 @@ void TfrmOptionen::CreateComponents() {
   SetWindowTextW(handle_, L"Optionen");
   constexpr DWORD kTabStop = WS_TABSTOP | WS_GROUP;
   constexpr DWORD kEditStyle = kTabStop | ES_AUTOHSCROLL;
-  constexpr DWORD kBrowseStyle = BS_PUSHBUTTON | BS_ICON;
+  constexpr DWORD kBrowseStyle = BS_PUSHBUTTON;
   constexpr DWORD kCheckStyle = kTabStop | BS_AUTOCHECKBOX;
 
   lbl1 = CreateControl(handle_, L"STATIC", "Datenquelle", SS_LEFT, kIdSourceLabel);
@@ -349,9 +309,9 @@ void TfrmOptionen::LayOut(UINT dpi, POINT at) {
   OwnedFont font = ControlFont(dpi);
   SetFontOfAll(handle_, font.get());
   font_ = std::move(font);
-  OwnedIcon picture(OpenFolderIcon(Scaled(window_rules::kGlyphSize, dpi)));
+  auto picture = std::make_unique<ButtonPicture>(window_rules::OpenFolderGlyph(), dpi);
   for (HWND browse : {edDatenQuelle.browse, edDatenZiel.browse}) {
-    SendMessageW(browse, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(picture.get()));
+    picture->ShowOn(browse, BUTTON_IMAGELIST_ALIGN_CENTER);
   }
   folder_picture_ = std::move(picture);
 

@@ -16,8 +16,8 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 
+#include "winapp/button_pictures.h"
 #include "winapp/window_metrics.h"
 #include "window_rules/settings.h"
 
@@ -44,11 +44,6 @@ class TfrmOptionen {
     HWND browse = nullptr;
     std::string initial_dir;
   };
-
-  struct IconDeleter {
-    void operator()(HICON icon) const { DestroyIcon(icon); }
-  };
-  using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
   static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -107,7 +102,7 @@ class TfrmOptionen {
   UINT dpi_ = kDesignDpi;
   OwnedFont font_;
   // The folder buttons' picture, at the dialog's dpi.
-  OwnedIcon folder_picture_;
+  std::unique_ptr<ButtonPicture> folder_picture_;
 };
 
 }  // namespace winapp
