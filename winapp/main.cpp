@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <ole2.h>
+#include <shellapi.h>
 
 #include <exception>
 #include <string>

@@ -85,9 +85,17 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   std::string TargetDir() const override { return settings_.FTargetDir; }
   conversion::RunOptions Options() const override { return settings_.run_options; }
 
+  // Replaces the target directory setting; a run under way saves into the
+  // new one.
+  void SetTargetDir(std::string dir) { settings_.FTargetDir = std::move(dir); }
+
+  // Whether "Konvert" has started a run that has not yet ended. While it
+  // lasts, "Datei" and "Konvert" are disabled, the window refuses to close
+  // and to take dropped files, and pending messages wait for their slice.
   bool RunUnderway() const { return run_.Underway(); }
 
  private:
+  static void RegisterWindowClass();
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -106,13 +114,17 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   void btnKonvClick();
   void btnOptionenClick();
   void btnCloseClick();
-  void dlgOpenCanClose(bool& CanClose);
+  void dlgOpenCanClose(HWND dialog, bool& CanClose);
 
   // The close box's path and "&Beenden"'s: asks FormCloseQuery, then
   // FormClose, and destroys the window when both let it.
   void TryClose();
   // Takes `files` dropped onto the window as the open-file dialog would.
   void TakeDroppedFiles(const std::vector<std::string>& files);
+
+  // The settings from and into the settings file beside the program.
+  void LoadSettings();
+  void SaveSettings();
 
   void SetRunUnderway(bool underway);
   void EndRun();

@@ -63,8 +63,13 @@ class ConfirmEvents final : public IFileDialogEvents {
     if (FAILED(dialog->QueryInterface(IID_IFileOpenDialog, open.out_void()))) return S_OK;
     const std::vector<std::string> paths = ChosenPaths(*open.get());
     if (paths.empty()) return S_OK;
+    HWND window = nullptr;
+    ComPtr<IOleWindow> ole_window;
+    if (SUCCEEDED(dialog->QueryInterface(IID_IOleWindow, ole_window.out_void()))) {
+      ole_window->GetWindow(&window);
+    }
     // S_FALSE keeps the dialog open.
-    return owner_.Confirm(paths) ? S_OK : S_FALSE;
+    return owner_.Confirm(window, paths) ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE OnFolderChanging(IFileDialog*, IShellItem*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnFolderChange(IFileDialog*) override { return S_OK; }
@@ -149,11 +154,12 @@ bool TOpenDialog::Execute(HWND owner) {
   return SUCCEEDED(shown);
 }
 
-bool TOpenDialog::Confirm(const std::vector<std::string>& paths) {
+bool TOpenDialog::Confirm(HWND dialog, const std::vector<std::string>& paths) {
   files_.clear();
-  for (const std::string& path : paths) files_.push_back(window_rules::WithDefaultExt(path, default_ext_));
+  for (const std::string& path : paths)
+    files_.push_back(window_rules::WithDefaultExt(path, default_ext_));
   bool can_close = true;
-  if (on_can_close_) on_can_close_(can_close);
+  if (on_can_close_) on_can_close_(dialog, can_close);
   return can_close;
 }
 

@@ -16,9 +16,9 @@ namespace winapp {
 
 class TOpenDialog {
  public:
-  // The close check. It runs with CanClose true on entry; setting it to
-  // false keeps the dialog open.
-  using CanCloseHandler = std::function<void(bool& CanClose)>;
+  // The close check, over the dialog's window `dialog`. It runs with
+  // CanClose true on entry; setting it to false keeps the dialog open.
+  using CanCloseHandler = std::function<void(HWND dialog, bool& CanClose)>;
 
   void SetTitle(std::string title) { title_ = std::move(title); }
   // The one filter: its name as the dialog shows it, and its pattern.
@@ -37,10 +37,11 @@ class TOpenDialog {
   // user confirmed files that the close check let through, false when the
   // user cancelled.
   bool Execute(HWND owner);
-  // What the dialog does when the user confirms `paths` (at least one):
+  // What the dialog `dialog` does when the user confirms `paths` (at least
+  // one):
   // applies the default extension to each, takes the results as Files and
   // runs the close check. Returns whether the dialog may close.
-  bool Confirm(const std::vector<std::string>& paths);
+  bool Confirm(HWND dialog, const std::vector<std::string>& paths);
 
  private:
   std::string title_;

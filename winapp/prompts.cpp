@@ -24,7 +24,8 @@ void ShowBox(HWND owner, UINT icon, const std::string& caption, const std::strin
 
 bool DialogPrompts::RunOpenDialog(TOpenDialog& dialog, HWND owner) { return dialog.Execute(owner); }
 
-std::optional<std::string> DialogPrompts::ChooseFolder(HWND owner, const std::string& start_folder) {
+std::optional<std::string> DialogPrompts::ChooseFolder(HWND owner,
+                                                       const std::string& start_folder) {
   // The system's folder chooser: the open dialog for folders, which has the
   // button for a new folder.
   ComPtr<IFileOpenDialog> dialog;
@@ -58,7 +59,7 @@ bool DialogPrompts::AskWarning(HWND owner, const std::string& caption, const std
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = owner;
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
   config.pszWindowTitle = wide_caption.c_str();
   config.pszMainIcon = TD_WARNING_ICON;
   config.pszContent = wide_text.c_str();
