@@ -52,6 +52,9 @@ constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 // Posted by a drop, so that its files are taken once the drop has ended
 // and the question does not hold the program they came from.
 constexpr UINT kTakeDropMessage = WM_APP + 1;
+// Posted at the start of a pass over the pending messages, numbered by
+// its wParam: what was posted after it waits for the next pass.
+constexpr UINT kPassEndMessage = WM_APP + 2;
 
 // File names compared with letter case ignored, code unit by code unit.
 int CompareNamesCaseBlind(const std::string& a, const std::string& b) {
@@ -323,6 +326,10 @@ LRESULT TfrmZarnKonv::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
       if (next != nullptr) SetFocus(next);
       return 0;
     }
+    case kPassEndMessage:
+      // A modal loop that a handler of the pass opened took it.
+      pass_ended_ = static_cast<std::uint64_t>(wparam);
+      return 0;
     case kTakeDropMessage:
       guard_([this] { TakeDroppedFiles(std::exchange(dropped_files_, {})); });
       return 0;
@@ -446,7 +453,13 @@ void TfrmZarnKonv::AddLogLine(const std::string& text) {
 
 void TfrmZarnKonv::SetStatusText(const std::string& text) {
   status_text_ = text;
-  if (status_pace_.ShowsNow(text.empty(), clock_())) ShowPendingStatus();
+  // The run's end shows at once; a run's progress when the offer that
+  // follows it is paced, by the one reading of the clock that paces the
+  // messages too.
+  if (text.empty()) {
+    status_pace_.ShowsNow(true, {});
+    ShowPendingStatus();
+  }
 }
 
 void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_total) {
@@ -454,7 +467,9 @@ void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_tot
 }
 
 void TfrmZarnKonv::ProcessMessages() {
-  if (message_slice_.TakeOffer(run_, clock_)) ProcessPendingMessages();
+  const window_rules::TimePoint now = clock_();
+  if (!status_text_.empty() && status_pace_.ShowsNow(false, now)) ShowPendingStatus();
+  if (message_slice_.TakeOffer(run_, now)) ProcessPendingMessages();
 }
 
 void TfrmZarnKonv::ShowMessage(const std::string& text) {
@@ -482,22 +497,40 @@ void TfrmZarnKonv::SetRunUnderway(bool underway) {
   }
 }
 
+// A pass answers what waits when it begins: the messages posted before it,
+// then the input, then the painting. A message posted during the pass
+// waits for the next one, so that one that posts itself anew cannot hold
+// the pass, and the run, forever.
 void TfrmZarnKonv::ProcessPendingMessages(bool paint) {
-  const UINT remove =
-      paint ? PM_REMOVE : PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+  const std::uint64_t pass = ++passes_;
+  PostMessageW(handle_, kPassEndMessage, static_cast<WPARAM>(pass), 0);
   MSG message{};
-  while (PeekMessageW(&message, nullptr, 0, 0, remove)) {
-    if (message.message == WM_QUIT) {
-      // For the message loop that ends the program.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      break;
-    }
-    if (handle_ == nullptr || !IsDialogMessageW(handle_, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+  while (pass_ended_ < pass &&
+         PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+    if (message.message == kPassEndMessage && message.hwnd == handle_) {
+      pass_ended_ = static_cast<std::uint64_t>(message.wParam);
+    } else if (!Dispatch(message)) {
+      return;
     }
   }
+  const UINT later = PM_QS_INPUT | (paint ? PM_QS_PAINT : 0u);
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | later)) {
+    if (!Dispatch(message)) return;
+  }
   message_slice_.Processed(clock_());
+}
+
+bool TfrmZarnKonv::Dispatch(MSG& message) {
+  if (message.message == WM_QUIT) {
+    // For the message loop that ends the program.
+    PostQuitMessage(static_cast<int>(message.wParam));
+    return false;
+  }
+  if (handle_ == nullptr || !IsDialogMessageW(handle_, &message)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
 }
 
 void TfrmZarnKonv::EndRun() {

@@ -131,6 +131,9 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   // One pass over the pending messages; `paint` false leaves the painting
   // for the next pass.
   void ProcessPendingMessages(bool paint = true);
+  // Dispatches `message` as the message loop does; false for WM_QUIT,
+  // which it posts again for that loop.
+  bool Dispatch(MSG& message);
   void StartLog();
   void LogSourceFiles();
   bool AskTakeOtherFiles(HWND owner, const std::vector<std::string>& files);
@@ -174,6 +177,9 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   window_rules::StatusPace status_pace_;
   int progress_ = 0;
   window_rules::MessageSlice message_slice_;
+  // The passes over the pending messages begun and ended, by number.
+  std::uint64_t passes_ = 0;
+  std::uint64_t pass_ended_ = 0;
 };
 
 }  // namespace winapp

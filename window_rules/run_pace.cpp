@@ -5,7 +5,11 @@
 namespace window_rules {
 
 bool MessageSlice::TakeOffer(const RunState& run, const Clock& clock) {
-  if (run.Underway() && clock() - processed_at_ < kMessageSlice) {
+  return !run.Underway() || TakeOffer(run, clock());
+}
+
+bool MessageSlice::TakeOffer(const RunState& run, TimePoint now) {
+  if (run.Underway() && now - processed_at_ < kMessageSlice) {
     held_back_ = true;
     return false;
   }

@@ -34,6 +34,8 @@ class MessageSlice {
   // Whether the offer made now processes the messages. Reads `clock` only
   // during a run.
   bool TakeOffer(const RunState& run, const Clock& clock);
+  // The same for an offer made at `now`, read by the caller.
+  bool TakeOffer(const RunState& run, TimePoint now);
   // The messages were processed; `now` is when that pass ended.
   void Processed(TimePoint now);
   // Whether an offer was passed over since the last pass.
