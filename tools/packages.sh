@@ -59,3 +59,7 @@ ensure_locale() {
 # resources back.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales
                   python3-pefile)
+
+# What bench/window_under_wine.sh needs beyond WINDOWS_PACKAGES: a display of
+# its own, on which Wine makes the window.
+WINDOW_BENCH_PACKAGES=(xvfb)
