@@ -5,14 +5,16 @@
 // once on each side, the side that goes first changing from round to round;
 // the figures are the medians of the rounds (5 by default). With --start,
 // the converter's start (the median of converting the small export FILE) is
-// printed apart, and the ratio against the converter without it.
+// printed apart, and the ratio against the converter without it where the
+// conversion is more than a quarter of the converter's time.
 // Exit status 1 when the window takes more than 1.25x the converter on an
 // export, 2 for a usage error or a run that saved nothing.
 //
 // The window is the real TfrmZarnKonv on the common controls of version 6,
 // as in ZARN_Tabwerk.exe, with prompts that nobody answers; its settings
 // file, ZARN_Tabwerk.ini in the current folder, sends its workbooks to
-// out-window, the converter's go to out-program. bench/window_under_wine.sh
+// out-window, the converter's go to out-program. Its log keeps the lines of
+// every round, as for a user who clicks again. bench/window_under_wine.sh
 // runs it under Wine.
 
 #include <windows.h>
@@ -269,7 +271,16 @@ int Run(const Arguments& arguments) {
     within = within && ratio <= kRatioLimit;
     std::printf("%-32s %9.4fs %9.4fs %6.2fx", Utf8(input.filename()).c_str(), window_median,
                 program_median, ratio);
-    if (start) std::printf(" %17.2fx", window_median / (program_median - *start));
+    if (start) {
+      // Where the start is most of the converter's time, the difference of
+      // two medians says nothing.
+      const double conversion = program_median - *start;
+      if (conversion > program_median / 4) {
+        std::printf(" %17.2fx", window_median / conversion);
+      } else {
+        std::printf(" %18s", "-");
+      }
+    }
     std::printf("%s\n", ratio <= kRatioLimit ? "" : "  (mehr als 1.25x)");
     std::fflush(stdout);
   }
