@@ -11,8 +11,8 @@
 # each round, so that the machine's state weighs on both alike; the figures
 # are the medians of the rounds. The converter's start under Wine, the
 # median of converting the README's small example, is printed apart, with
-# the ratio against the converter without it. Wine needs a display for the
-# window: an Xvfb of the script's own, ended at the end with Wine's server.
+# the ratio against the converter without it. The window shows on the
+# display of Wine's session (tests/windows/wine_session.sh, Xvfb).
 # Wine is not Windows: how the window and a process's start cost on Windows
 # only Windows can show.
 #
@@ -25,40 +25,17 @@ cd "$(dirname "$0")/.."
 rounds=${1:-5}
 
 . tools/packages.sh
-ensure_packages "${WINDOWS_PACKAGES[@]}" "${WINDOW_BENCH_PACKAGES[@]}"
+ensure_packages "${WINDOWS_PACKAGES[@]}"
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target bench_write_export >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target bench_window_windows >/dev/null
 bench=$PWD/build-windows/bin/bench_window_windows.exe
 
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-  "${wineserver:-/usr/lib/wine/wineserver}" -k </dev/null >/dev/null 2>&1 || true
-  if [ -n "$xvfb" ]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of its own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" </dev/null \
-  >/dev/null 2>&1 &
-xvfb=$!
-for ((try = 0; try < 100; try++)); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb startet nicht" >&2; exit 1; }
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb gibt keine Anzeige an" >&2; exit 1; }
-export DISPLAY=:$(tr -d '\n' <"$work/display")
-
-# Wine's session starts on this display; its server goes in cleanup.
+# Wine's session with its own display, both ended at the exit.
 . tests/windows/wine_session.sh
-trap cleanup EXIT
+work=$(mktemp -d)
+trap 'end_wine_session; rm -rf "$work"' EXIT
 
 cp examples/beispiel.csv "$work/"
 exports=(export-8x5000-neu.csv export-250x10000-neu.csv export-250x65000-neu.csv)

@@ -56,10 +56,6 @@ ensure_locale() {
 # POSIX thread model and its zlib, GoogleTest's sources (googletest) for the
 # unit tests, Debian's 64-bit Wine, and the locale sources from which the
 # tests make the user locales Wine reads; pefile reads the program file's
-# resources back.
+# resources back; Xvfb is the X display of the run's windows.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales
-                  python3-pefile)
-
-# What bench/window_under_wine.sh needs beyond WINDOWS_PACKAGES: a display of
-# its own, on which Wine makes the window.
-WINDOW_BENCH_PACKAGES=(xvfb)
+                  python3-pefile xvfb)

@@ -56,10 +56,10 @@ ButtonPicture::~ButtonPicture() {
   if (images_ != nullptr) ImageList_Destroy(images_);
 }
 
-void ButtonPicture::ShowOn(HWND button) const {
+void ButtonPicture::ShowOn(HWND button, UINT align) const {
   BUTTON_IMAGELIST list{};
   list.himl = images_;
-  list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+  list.uAlign = align;
   SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
 }
 

@@ -18,8 +18,8 @@ class ButtonPicture {
   ButtonPicture& operator=(const ButtonPicture&) = delete;
   ~ButtonPicture();
 
-  // Shows the picture left of `button`'s text.
-  void ShowOn(HWND button) const;
+  // Shows the picture on `button`: left of its text, or as `align` says.
+  void ShowOn(HWND button, UINT align = BUTTON_IMAGELIST_ALIGN_LEFT) const;
 
  private:
   HIMAGELIST images_ = nullptr;

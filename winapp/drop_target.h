@@ -26,8 +26,8 @@ std::vector<window_rules::DroppedItem> DroppedItems(IDataObject& data);
 class DropTarget final : public IDropTarget {
  public:
   // The files a drop of these items gives, or nothing when it is refused.
-  using AcceptDrop =
-      std::function<std::optional<std::vector<std::string>>(const std::vector<window_rules::DroppedItem>&)>;
+  using AcceptDrop = std::function<std::optional<std::vector<std::string>>(
+      const std::vector<window_rules::DroppedItem>&)>;
   // Takes the files of a drop that was accepted.
   using TakeFiles = std::function<void(std::vector<std::string> files)>;
 

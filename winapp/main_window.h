@@ -85,6 +85,13 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   std::string TargetDir() const override { return settings_.FTargetDir; }
   conversion::RunOptions Options() const override { return settings_.run_options; }
 
+  // Replaces the target directory setting; a run under way saves into the
+  // new one.
+  void SetTargetDir(std::string dir) { settings_.FTargetDir = std::move(dir); }
+
+  // Whether "Konvert" has started a run that has not yet ended. While it
+  // lasts, "Datei" and "Konvert" are disabled, the window refuses to close
+  // and to take dropped files, and pending messages wait for their slice.
   bool RunUnderway() const { return run_.Underway(); }
 
  private:

@@ -59,7 +59,7 @@ bool DialogPrompts::AskWarning(HWND owner, const std::string& caption, const std
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = owner;
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
   config.pszWindowTitle = wide_caption.c_str();
   config.pszMainIcon = TD_WARNING_ICON;
   config.pszContent = wide_text.c_str();

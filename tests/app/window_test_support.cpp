@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <filesystem>
 
 #include "app/OpenDialog.h"
 #include "app/StatusBarX.h"
@@ -125,12 +124,5 @@ bool DuringRun::event(QEvent* event) {
 }
 
 void DuringRun::PostPending() { QCoreApplication::postEvent(this, new QEvent(kPendingInput)); }
-
-std::string CopyExample(const TempDir& dir, const std::string& example_name,
-                        const std::string& copy_name) {
-  const std::string copy = dir.File(copy_name);
-  std::filesystem::copy_file(std::string(TABWERK_SOURCE_DIR "/examples/") + example_name, copy);
-  return copy;
-}
 
 }  // namespace tabwerk::test

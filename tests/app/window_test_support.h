@@ -1,7 +1,7 @@
 #pragma once
-// What the window tests share: prompts answered from a script, the real
-// main window built for a test, its widgets read by object name, and a way
-// to act while a conversion is under way.
+// What the Qt window's tests share: prompts answered from a script, the
+// real main window built for a test, its widgets read by object name, and a
+// way to act while a conversion is under way.
 
 #include <QObject>
 #include <QPushButton>
@@ -19,6 +19,7 @@
 #include "app/ZarnMain.h"
 #include "spreadsheet/automation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_test_helpers.h"
 
 namespace tabwerk::test {
 
@@ -71,27 +72,6 @@ class ScriptedPrompts final : public app::Prompts {
   int BoxCount() const {
     return static_cast<int>(warnings.size() + messages.size() + errors.size());
   }
-};
-
-// A clock for the window that goes by its readings, not by the machine's
-// time: each reading is `step` later than the one before (no later at all
-// for a step of zero), so what the window paces by time comes out alike on
-// a fast and on a busy machine.
-class SteppingClock {
- public:
-  explicit SteppingClock(std::chrono::microseconds step) : step_(step) {}
-
-  app::TfrmZarnKonv::Clock Reader() {
-    return [this] { return now_ += step_; };
-  }
-  // The time of the last reading, without reading.
-  std::chrono::steady_clock::time_point Now() const { return now_; }
-
- private:
-  std::chrono::microseconds step_;
-  // Long after the clock's epoch, as a machine's clock is when the window
-  // opens: what the window has never done lies that far back.
-  std::chrono::steady_clock::time_point now_{std::chrono::hours(1)};
 };
 
 // The main window as the program makes it, its program file named
@@ -163,9 +143,5 @@ class DuringRun : public QObject {
   std::function<void()> action_;
   int passes_ = 0;
 };
-
-// Returns the path of a copy of an example export in `dir`.
-std::string CopyExample(const TempDir& dir, const std::string& example_name,
-                        const std::string& copy_name);
 
 }  // namespace tabwerk::test

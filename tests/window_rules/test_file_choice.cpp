@@ -1,6 +1,7 @@
 // The files a run converts: the one question about other extensions, the
 // order and uniqueness of several files, the log's header and file lines,
-// the merge into "<first name>_gesamt" and the file named at start.
+// the merge into "<first name>_gesamt", the file named at start and the
+// default extension of a confirmed name.
 
 #include "window_rules/file_choice.h"
 
@@ -63,6 +64,25 @@ INSTANTIATE_TEST_SUITE_P(
             "two others among three", {"/d/a.txt", "/d/b.csv", "/d/c.xls"}, SeveralOther(2)},
         QuestionCase{"all twelve others", Files(12, "/d/a.txt"), SeveralOther(12)}),
     tabwerk::test::NameFromWhat{});
+
+// The default extension goes only onto a name that has none and names no
+// existing file, so that an existing file is taken by its real name.
+TEST(WithDefaultExtTest, GoesOnlyOntoANewNameWithoutExtension) {
+  const tabwerk::test::TempDir dir;
+  const std::string existing = dir.Write("messung", "x");
+  const struct {
+    std::string path;
+    std::string ext;
+    std::string expected;
+  } cases[] = {
+      {dir.File("neu"), "csv", dir.File("neu.csv")},
+      {existing, "csv", existing},
+      {dir.File("neu.txt"), "csv", dir.File("neu.txt")},
+      {dir.File("neu.CSV"), "csv", dir.File("neu.CSV")},
+      {dir.File("neu"), "", dir.File("neu")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithDefaultExt(c.path, c.ext), c.expected) << c.path;
+}
 
 TEST(LogHeaderTest, NamesTheWorkbookFormatThenHelpRuleAndAnEmptyLine) {
   const std::string rule(64, '-');

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Windows build's version resources and icon, beside the Linux build.
 
-For tabwerk-convert.exe and every version fixture (tests/windows/CMakeLists.txt)
+For each program (tabwerk-convert.exe, ZARN_Tabwerk.exe) and every version fixture (tests/windows/CMakeLists.txt)
 the version resource, found in the program file by pefile's reading of its
 resource section, must hold what the Linux twin's version block holds (taken
 from its ELF section by objcopy): the same fixed file info, string tables and
@@ -9,9 +9,9 @@ translation list, both read by the tree reader below. version_probe.exe then
 reads each through the system's version functions under Wine, which must give
 the same values, and the window's file version lookup must find what the
 Linux tests of the same fixtures expect. pefile's own reading of the fixed
-file info and of the program's string table, and the icon, close it.
+file info and of each program's string table, and the icon, close it.
 
-Usage: check_version_resources.py --wine WINE --probe PROBE --program EXE
+Usage: check_version_resources.py --wine WINE --probe PROBE --program EXE...
          --fixtures DIR --icon ICO --linux-build DIR
 """
 import argparse
@@ -151,8 +151,9 @@ class Probe:
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--wine", "--probe", "--program", "--fixtures", "--icon", "--linux-build"):
+    for option in ("--wine", "--probe", "--fixtures", "--icon", "--linux-build"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--program", required=True, nargs="+")
     args = parser.parse_args()
     probe = Probe(args.wine, args.probe)
     failures = []
@@ -168,8 +169,10 @@ def main():
     pairs = [(name, os.path.join(linux_fixtures, name),
               os.path.join(args.fixtures, name + ".exe"), expected)
              for name, expected in LOOKUP_CASES.items()]
-    pairs.append(("tabwerk-convert.exe", os.path.join(args.linux_build, "bin", "ZARN_Tabwerk"),
-                  args.program, None))
+    # Every program carries the program's version information, as the Linux
+    # window does.
+    pairs += [(os.path.basename(program), os.path.join(args.linux_build, "bin", "ZARN_Tabwerk"),
+               program, None) for program in args.program]
 
     for name, elf, exe, lookup in pairs:
         block = linux_block(elf)
@@ -213,12 +216,12 @@ def main():
         expected_texts["StringFileInfo\\040704E4\\NotThere"] = None
         check(read["texts"] == expected_texts, f"{name}: texts {read['texts']}")
 
-    # The program's string table as pefile reads it.
-    pe = resources(args.program)
-    table = pe.FileInfo[0][0].StringTable[0]
-    check(table.LangID == b"040704E4" and table.entries[b"CompanyName"] == b"ZARN" and
-          table.entries[b"FileVersion"] == version.encode(),
-          f"tabwerk-convert.exe: pefile reads {table.LangID} {table.entries}")
+    # Each program's string table as pefile reads it.
+    for program in args.program:
+        table = resources(program).FileInfo[0][0].StringTable[0]
+        check(table.LangID == b"040704E4" and table.entries[b"CompanyName"] == b"ZARN" and
+              table.entries[b"FileVersion"] == version.encode(),
+              f"{os.path.basename(program)}: pefile reads {table.LangID} {table.entries}")
 
     # The W functions take any name: a copy under a folder and name outside
     # every ANSI code page.
@@ -226,7 +229,7 @@ def main():
         folder = os.path.join(temp, "Prüfung Ω")
         os.mkdir(folder)
         copy = os.path.join(folder, "Zähler ✓.exe")
-        shutil.copy(args.program, copy)
+        shutil.copy(args.program[0], copy)
         read = probe.read(copy)
         check(read["lookup"] == version, f"Unicode path: lookup {read['lookup']!r}")
         # A text file and a missing file have no version information.
@@ -242,15 +245,20 @@ def main():
         ico = f.read()
     count = struct.unpack_from("<H", ico, 4)[0]
     ico_entries = [struct.unpack_from("<BBBBHHII", ico, 6 + 16 * i) for i in range(count)]
-    groups = resource_data(pe, RT_GROUP_ICON)
-    images = resource_data(pe, RT_ICON)
-    check(len(groups) == 1, f"tabwerk-convert.exe: {len(groups)} icon groups")
-    for group in groups.values():
-        check(struct.unpack_from("<HHH", group) == (0, 1, count), "icon group header")
-        for i, (w, h, colours, _, planes, bits, size, offset) in enumerate(ico_entries):
-            entry = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
-            check(entry[:7] == (w, h, colours, 0, planes, bits, size), f"icon entry {i}: {entry}")
-            check(images.get(entry[7]) == ico[offset:offset + size], f"icon image {i} differs")
+    for program in args.program:
+        name = os.path.basename(program)
+        pe = resources(program)
+        groups = resource_data(pe, RT_GROUP_ICON)
+        images = resource_data(pe, RT_ICON)
+        check(len(groups) == 1, f"{name}: {len(groups)} icon groups")
+        for group in groups.values():
+            check(struct.unpack_from("<HHH", group) == (0, 1, count), f"{name}: icon group header")
+            for i, (w, h, colours, _, planes, bits, size, offset) in enumerate(ico_entries):
+                entry = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
+                check(entry[:7] == (w, h, colours, 0, planes, bits, size),
+                      f"{name}: icon entry {i}: {entry}")
+                check(images.get(entry[7]) == ico[offset:offset + size],
+                      f"{name}: icon image {i} differs")
 
     for failure in failures:
         print("FEHLER:", failure, flush=True)

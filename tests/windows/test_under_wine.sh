@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows build under Wine: builds tabwerk-convert.exe and the unit
-# tests with the preset "windows", checks what the converter imports, runs
+# The Windows build under Wine: builds tabwerk-convert.exe, ZARN_Tabwerk.exe
+# and the unit tests with the preset "windows", checks what both import, runs
 # the unit tests (tests/windows/run_unit_tests.sh), and converts with the
 # converter beside the Linux build LINUX_CONVERT: every golden case and both
 # examples (byte identity, tests/identity/compare_conversions.py), and the
@@ -24,16 +24,25 @@ exe=$PWD/build-windows/bin/tabwerk-convert.exe
 
 echo "Windows: Importe prüfen ..."
 objdump=x86_64-w64-mingw32-objdump
-headers=$("$objdump" -p "$exe")
-grep -q 'Magic.*PE32+' <<<"$headers" || { echo "$exe ist keine 64-Bit-Datei" >&2; exit 1; }
-imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort)
-# The system DLLs that platform/ calls: version.dll for the version
-# functions, which only the window's caption reads.
-unexpected=$(grep -vxE 'kernel32\.dll|msvcrt\.dll|shell32\.dll|version\.dll' <<<"$imports" || true)
-if [ -n "$unexpected" ]; then
-  echo "$exe importiert mehr als System-DLLs: $unexpected" >&2
-  exit 1
-fi
+# Each program may import the system DLLs that it calls, and nothing else:
+# platform/ calls kernel32 and shell32, and version.dll for the version
+# functions, which only the window's caption reads; the window adds the
+# windowing, drawing, common controls and OLE.
+check_imports() {
+  local program=$1 allowed=$2 headers imports unexpected
+  headers=$("$objdump" -p "$program")
+  grep -q 'Magic.*PE32+' <<<"$headers" || { echo "$program ist keine 64-Bit-Datei" >&2; exit 1; }
+  imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | tr 'A-Z' 'a-z' | sort)
+  unexpected=$(grep -vxE "$allowed" <<<"$imports" || true)
+  if [ -n "$unexpected" ]; then
+    echo "$program importiert mehr als System-DLLs: $unexpected" >&2
+    exit 1
+  fi
+}
+converter_dlls='kernel32\.dll|msvcrt\.dll|shell32\.dll|version\.dll'
+check_imports "$exe" "$converter_dlls"
+check_imports build-windows/bin/ZARN_Tabwerk.exe \
+  "$converter_dlls|user32\.dll|gdi32\.dll|comctl32\.dll|comdlg32\.dll|ole32\.dll"
 
 echo "Windows: Unit-Tests unter Wine ..."
 tests/windows/run_unit_tests.sh "$wine" build-windows
@@ -47,12 +56,14 @@ done
 echo "Windows: Pfade, Dateinamen und Speicherfehler unter Wine ..."
 tests/windows/windows_cases.sh "$wine" "$exe" "$linux_convert" "$PWD/build-windows/bin/hold_file.exe"
 
-# The version resource and the icon, beside the Linux build's version blocks.
+# The programs' version resources and icon, beside the Linux build's version
+# blocks.
 echo "Windows: Versionsressourcen und Symbol unter Wine prüfen ..."
 cmake --build --preset windows --target version_resource_checks
 diff <("$linux_convert" --version) <("$wine" "$exe" --version | tr -d '\r')
 tests/windows/check_version_resources.py --wine "$wine" \
-  --probe build-windows/tests/windows/version_probe.exe --program "$exe" \
+  --probe build-windows/tests/windows/version_probe.exe \
+  --program "$exe" build-windows/bin/ZARN_Tabwerk.exe \
   --fixtures build-windows/tests/windows/version_fixtures --icon cli/tabwerk-convert.ico \
   --linux-build "$(dirname "$(dirname "$linux_convert")")"
 
