@@ -55,6 +55,8 @@ constexpr UINT kTakeDropMessage = WM_APP + 1;
 // Posted at the start of a pass over the pending messages, numbered by
 // its wParam: what was posted after it waits for the next pass.
 constexpr UINT kPassEndMessage = WM_APP + 2;
+// The messages a pass takes before its end: posted and sent ones.
+constexpr UINT kPostedOrSent = PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
 
 // File names compared with letter case ignored, code unit by code unit.
 int CompareNamesCaseBlind(const std::string& a, const std::string& b) {
@@ -500,24 +502,35 @@ void TfrmZarnKonv::SetRunUnderway(bool underway) {
 // A pass answers what waits when it begins: the messages posted before it,
 // then the input, then the painting. A message posted during the pass
 // waits for the next one, so that one that posts itself anew cannot hold
-// the pass, and the run, forever.
+// the pass, and the run, forever. A pass that finds nothing costs one look
+// at the queue, which is dear on some systems.
 void TfrmZarnKonv::ProcessPendingMessages(bool paint) {
-  const std::uint64_t pass = ++passes_;
-  PostMessageW(handle_, kPassEndMessage, static_cast<WPARAM>(pass), 0);
+  const UINT later = PM_QS_INPUT | (paint ? PM_QS_PAINT : 0u);
   MSG message{};
-  while (pass_ended_ < pass &&
-         PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+  if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | kPostedOrSent | later)) {
+    const std::uint64_t pass = ++passes_;
+    PostMessageW(handle_, kPassEndMessage, static_cast<WPARAM>(pass), 0);
+    if (DispatchUntilPassEnd(message, pass)) DispatchWaiting(later);
+  }
+  message_slice_.Processed(clock_());
+}
+
+bool TfrmZarnKonv::DispatchUntilPassEnd(MSG& message, std::uint64_t pass) {
+  do {
     if (message.message == kPassEndMessage && message.hwnd == handle_) {
       pass_ended_ = static_cast<std::uint64_t>(message.wParam);
     } else if (!Dispatch(message)) {
-      return;
+      return false;
     }
-  }
-  const UINT later = PM_QS_INPUT | (paint ? PM_QS_PAINT : 0u);
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | later)) {
+  } while (pass_ended_ < pass && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | kPostedOrSent));
+  return true;
+}
+
+void TfrmZarnKonv::DispatchWaiting(UINT filter) {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | filter)) {
     if (!Dispatch(message)) return;
   }
-  message_slice_.Processed(clock_());
 }
 
 bool TfrmZarnKonv::Dispatch(MSG& message) {

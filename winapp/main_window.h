@@ -131,6 +131,11 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   // One pass over the pending messages; `paint` false leaves the painting
   // for the next pass.
   void ProcessPendingMessages(bool paint = true);
+  // Dispatches `message` and the messages posted before the pass `pass`
+  // began; false when WM_QUIT came.
+  bool DispatchUntilPassEnd(MSG& message, std::uint64_t pass);
+  // Dispatches the waiting messages that `filter` (PM_QS_...) names.
+  void DispatchWaiting(UINT filter);
   // Dispatches `message` as the message loop does; false for WM_QUIT,
   // which it posts again for that loop.
   bool Dispatch(MSG& message);
