@@ -28,7 +28,7 @@ linux=$PWD/build/bin/tabwerk-convert
 exe=$PWD/build-windows/bin/tabwerk-convert.exe
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"; "$wineserver" -k </dev/null >/dev/null 2>&1 || true' EXIT
+trap 'rm -rf "$work"; end_wine_session' EXIT
 mkdir "$work/out"
 cp examples/beispiel.csv "$work/"
 build/bin/bench_write_export 250 65000 neu "$work/export-250x65000-neu.csv"

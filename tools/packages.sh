@@ -59,3 +59,6 @@ ensure_locale() {
 # resources back; Xvfb is the X display of the run's windows.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales
                   python3-pefile xvfb)
+# What tools/windows_screenshots.sh needs beyond the Windows tests: xwd
+# (x11-apps) takes the display's picture, ImageMagick cuts out a window.
+SCREENSHOT_PACKAGES=(x11-apps imagemagick)

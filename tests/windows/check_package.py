@@ -10,15 +10,21 @@ byte order mark and CR LF line ends and hold the converter's help as the
 packaged converter prints it. Unpacked into a fresh folder whose name has a
 blank and an umlaut, the converter runs from there under Wine on both
 examples, named as a user in that folder names them, and its workbooks in
-both formats equal the Linux build's byte for byte.
+both formats equal the Linux build's byte for byte. A packaged window,
+started there on an example, shows its main window with the program's
+caption, closes when asked to and then has written its settings file
+beside itself, the folder's name in the ANSI code page.
 
 Usage: check_package.py --wine WINE --linux-convert PROGRAM --build DIR
+                        [--probe WINDOW_PROBE]  (needed when the window is packaged)
 """
 import argparse
 import datetime
 import os
 import pathlib
+import signal
 import struct
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -31,6 +37,9 @@ import programs  # noqa: E402
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLES = ["beispiel.csv", "messung.csv"]
 SECONDS = 60
+# Wine's first showing of a window in a fresh prefix can take long on a
+# busy machine.
+WINDOW_SECONDS = 120
 BOM = b"\xef\xbb\xbf"
 
 
@@ -135,17 +144,66 @@ def check_conversions(folder, wine, linux_convert, work):
                 fail(f"{workbook} from the package differs from the Linux build's")
 
 
+def windows_path(path):
+    """The Windows form of a path of this machine: Wine's drive Z: is "/"."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def check_window(folder, wine, probe, version):
+    """The packaged window, started in its folder on an example under
+    Wine (on the run's own display), until its main window shows; closed
+    by WM_CLOSE as by its close box, it must end with status 0 and leave
+    ZARN_Tabwerk.ini beside itself with the defaults: both folders the
+    program's own."""
+    env = dict(os.environ, LANG="de_DE.UTF-8")
+    env.pop("LC_ALL", None)
+    with subprocess.Popen([wine, "ZARN_Tabwerk.exe", "Beispiele\\beispiel.csv"], cwd=folder,
+                          env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, start_new_session=True) as window:
+        try:
+            shown = programs.run([wine, str(probe), "TfrmZarnKonv", "ZARN_Tabwerk (Version ",
+                                  str(WINDOW_SECONDS), "close"], WINDOW_SECONDS + SECONDS,
+                                 text=True, env=env)
+            if shown.returncode != 0:
+                fail(f"ZARN_Tabwerk.exe showed no main window ({shown.stderr.strip()}); "
+                     f"it {'runs' if window.poll() is None else f'ended with {window.returncode}'}")
+            caption = shown.stdout.splitlines()[0].strip()
+            if caption != f"ZARN_Tabwerk (Version {version})":
+                fail(f"the main window's caption is {caption!r}")
+            try:
+                _, errors = window.communicate(timeout=SECONDS)
+            except subprocess.TimeoutExpired:
+                fail(f"ZARN_Tabwerk.exe did not end within {SECONDS} s of WM_CLOSE")
+            if window.returncode != 0:
+                fail(f"ZARN_Tabwerk.exe ended with {window.returncode} ({errors!r})")
+        finally:
+            if window.poll() is None:
+                os.killpg(window.pid, signal.SIGKILL)
+    settings = folder / "ZARN_Tabwerk.ini"
+    if not settings.exists():
+        fail("ZARN_Tabwerk.exe wrote no ZARN_Tabwerk.ini beside itself")
+    own_folder = windows_path(folder) + "\\"
+    expected = ["[Allgemein]", f"DatenQuelle={own_folder}", f"DatenZiel={own_folder}",
+                "Dateiformat=xls", "Nachkommastellen=0", "Diagramm=0", "Fortsetzen=1"]
+    written = settings.read_bytes().decode("cp1252").split("\r\n")
+    if written != expected + [""]:
+        fail(f"ZARN_Tabwerk.ini holds {written}, expected {expected}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
     parser.add_argument("--linux-convert", required=True)
     parser.add_argument("--build", required=True, type=pathlib.Path)
+    parser.add_argument("--probe", type=pathlib.Path)
     args = parser.parse_args()
 
     version = programs.run([args.linux_convert, "--version"], SECONDS, text=True,
                            check=True).stdout.split()[-1]
     top = f"ZARN_Tabwerk-{version}-win64"
     window = (args.build / "bin" / "ZARN_Tabwerk.exe").exists()
+    if window and args.probe is None:
+        fail("the package holds the window: --probe is needed")
     with tempfile.TemporaryDirectory() as work_name:
         work = pathlib.Path(work_name)
         unpacked = work / "Messungen Größe"
@@ -156,8 +214,11 @@ def main():
         check_imports(folder)
         check_readme(folder, args.wine, window)
         check_conversions(folder, args.wine, args.linux_convert, work)
-    print(f"{top}.zip: {'beide Programme' if window else 'Umwandler'}, Beispiele und "
-          "LIESMICH.txt geprüft")
+        if window:
+            check_window(folder, args.wine, args.probe.resolve(), version)
+    programs_checked = "beide Programme, das Fenster gestartet und geschlossen" if window \
+        else "Umwandler"
+    print(f"{top}.zip: {programs_checked}, Beispiele und LIESMICH.txt geprüft")
 
 
 if __name__ == "__main__":

@@ -72,4 +72,4 @@ tests/windows/check_version_resources.py --wine "$wine" \
 echo "Windows: Paket bauen, entpacken und unter Wine prüfen ..."
 cmake --build --preset windows --target package >/dev/null
 tests/windows/check_package.py --wine "$wine" --linux-convert "$linux_convert" \
-  --build build-windows
+  --build build-windows --probe build-windows/bin/window_probe.exe

@@ -6,8 +6,11 @@
 # Its background processes start here with their streams on /dev/null, so
 # that none holds a pipe of a later command open, and end at the script's
 # exit, whatever ended it: the server first, then the display, by its
-# process id. The user locales come from build-windows/wine/locale, since
-# Wine takes the user's locale from LANG only where that locale exists;
+# process id (end_wine_session; a script with an EXIT trap of its own calls
+# it there). The display is a child of the script, so a script waits for
+# its own children by their ids: a bare `wait` would wait for it too.
+# The user locales come from build-windows/wine/locale, since Wine takes
+# the user's locale from LANG only where that locale exists;
 # tests/windows/wine.sh ($wine) starts each program with them.
 wine_dir=$PWD/build-windows/wine
 export WINEPREFIX=$wine_dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
