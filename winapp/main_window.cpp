@@ -55,6 +55,11 @@ constexpr UINT kTakeDropMessage = WM_APP + 1;
 // Posted at the start of a pass over the pending messages, numbered by
 // its wParam: what was posted after it waits for the next pass.
 constexpr UINT kPassEndMessage = WM_APP + 2;
+// During a run the clock is read at every fourth offer: on some systems
+// (Wine) a reading costs a tenth of the ten lines between two offers, and
+// four offers take microseconds, far below the message slice. The first
+// offer of a run reads it.
+constexpr int kOffersPerReading = 4;
 // The messages a pass takes before its end: posted and sent ones.
 constexpr UINT kPostedOrSent = PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
 
@@ -469,6 +474,12 @@ void TfrmZarnKonv::SetProgress(std::uint64_t bytes_read, std::uint64_t bytes_tot
 }
 
 void TfrmZarnKonv::ProcessMessages() {
+  if (run_.Underway() && offers_until_reading_ > 0) {
+    --offers_until_reading_;
+    offer_passed_over_ = true;
+    return;
+  }
+  offers_until_reading_ = kOffersPerReading - 1;
   const window_rules::TimePoint now = clock_();
   if (!status_text_.empty() && status_pace_.ShowsNow(false, now)) ShowPendingStatus();
   if (message_slice_.TakeOffer(run_, now)) ProcessPendingMessages();
@@ -513,6 +524,7 @@ void TfrmZarnKonv::ProcessPendingMessages(bool paint) {
     if (DispatchUntilPassEnd(message, pass)) DispatchWaiting(later);
   }
   message_slice_.Processed(clock_());
+  offer_passed_over_ = false;
 }
 
 bool TfrmZarnKonv::DispatchUntilPassEnd(MSG& message, std::uint64_t pass) {
@@ -551,8 +563,9 @@ void TfrmZarnKonv::EndRun() {
   // is still answered before the run ends. The window is painted once the
   // run has ended, as it would be after a pass: a pass that paints costs as
   // much as a short run.
-  if (message_slice_.HeldBack()) ProcessPendingMessages(false);
+  if (message_slice_.HeldBack() || offer_passed_over_) ProcessPendingMessages(false);
   message_slice_.RunEnded();
+  offers_until_reading_ = 0;
   ShowWindow(progress_bar_, SW_HIDE);
   SetRunUnderway(false);
 }

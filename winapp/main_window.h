@@ -182,6 +182,10 @@ class TfrmZarnKonv final : public conversion::ConversionHost {
   window_rules::StatusPace status_pace_;
   int progress_ = 0;
   window_rules::MessageSlice message_slice_;
+  // The offers of a run until the clock is read again, and whether one
+  // was passed over unread since the last pass.
+  int offers_until_reading_ = 0;
+  bool offer_passed_over_ = false;
   // The passes over the pending messages begun and ended, by number.
   std::uint64_t passes_ = 0;
   std::uint64_t pass_ended_ = 0;
