@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build under Wine: builds tabwerk-convert.exe, ZARN_Tabwerk.exe
 # and the unit tests with the preset "windows", checks what both import, runs
-# the unit tests (tests/windows/run_unit_tests.sh), and converts with the
+# the unit tests (tests/windows/run_unit_tests.sh) with the window's, whose
+# workbooks must equal the Linux build's, and converts with the
 # converter beside the Linux build LINUX_CONVERT: every golden case and both
 # examples (byte identity, tests/identity/compare_conversions.py), and the
 # cases only Windows has; then makes the package and checks it.
@@ -46,6 +47,10 @@ check_imports build-windows/bin/ZARN_Tabwerk.exe \
 
 echo "Windows: Unit-Tests unter Wine ..."
 tests/windows/run_unit_tests.sh "$wine" build-windows
+# The window's test kept the workbooks its "Konvert" saved, where the unit
+# tests ran.
+tests/windows/compare_window_workbooks.py "$linux_convert" \
+  build-windows/unit_test_reports/fenster
 
 echo "Windows: Umwandlungen unter Wine mit denen der Linux-Fassung vergleichen ..."
 for lang in de_DE.UTF-8 en_US.UTF-8; do
