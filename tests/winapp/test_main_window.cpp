@@ -1,7 +1,8 @@
 // The Windows window in this process: the real window with its controls
 // found by their ids, clicked with BM_CLICK and read with WM_GETTEXT; the
 // prompts answered through the seam. Its look at the design's sizes and
-// fonts, the caption's version, the file chosen at start, a run's enabled
+// fonts, the caption's version, the file chosen at start and in the
+// system's open-file dialog with its ".csv" question, a run's enabled
 // states and refused closing, the error box's text and caption, drops taken
 // and refused, and the settings file at close.
 
@@ -19,6 +20,7 @@
 #include "platform/windows_support.h"
 #include "spreadsheet/automation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/winapp/modal_driver.h"
 #include "tests/winapp/window_test_support.h"
 #include "winapp/control_ids.h"
 
@@ -134,6 +136,35 @@ TEST(WindowStartTest, WithoutAFileTheOpenDialogAsksAndATypedNameGetsCsv) {
   ExpectSelectionLog(under_test.Log(), file);
 }
 
+// The system's own open-file dialog: a name with another extension is asked
+// about, "Nein" keeps the dialog open, and a name typed next without its
+// extension is taken with ".csv".
+TEST(OpenDialogTest, TheCsvQuestionKeepsTheSystemsDialogOpen) {
+  const TempDir input;
+  const std::string file = CopyExample(input, "messung.csv", "messung.csv");
+  const std::string text = input.Write("notiz.txt", "x");
+  WindowUnderTest under_test;
+  under_test.prompts.system_open_dialog = true;
+  bool asked_before_second = false;
+  ModalDriver user;
+  user.Then("zu konvertierende Datei auswählen",
+            [&](HWND dialog) {
+              SetText(FileNameField(dialog), text);
+              ClickChild(dialog, IDOK);
+            })
+      .Then("zu konvertierende Datei auswählen", [&](HWND dialog) {
+        asked_before_second = under_test.prompts.warnings.size() == 1;
+        SetText(FileNameField(dialog), input.path().string() + "\\messung");
+        ClickChild(dialog, IDOK);
+      });
+  under_test.window().Show(SW_SHOWNOACTIVATE);  // runs "Datei"
+  EXPECT_TRUE(user.Done()) << user.Failure();
+  EXPECT_TRUE(asked_before_second);
+  ASSERT_EQ(under_test.prompts.warnings.size(), 1u);
+  EXPECT_EQ(under_test.prompts.warnings[0].caption, "Warnung");
+  ExpectSelectionLog(under_test.Log(), file);
+}
+
 // ---- a run ----
 
 TEST(WindowRunTest, DuringARunDateiAndKonvertAreDisabledAndTheWindowRefusesToClose) {
@@ -187,7 +218,8 @@ TEST(WindowRunTest, KonvertSavesTheWorkbookIntoTheTargetDirectory) {
     const TempDir input;
     const std::string file = CopyExample(input, "messung.csv", "messung.csv");
     WindowUnderTest converting({file});
-    converting.target_dir.Write("ZARN_Tabwerk.ini", "[Allgemein]\r\nDateiformat=" + format + "\r\n");
+    converting.target_dir.Write("ZARN_Tabwerk.ini",
+                                "[Allgemein]\r\nDateiformat=" + format + "\r\n");
     converting.window().Show(SW_SHOWNOACTIVATE);
     converting.Click(winapp::kIdKonvButton);
     const std::string workbook = converting.target_dir.File("messung." + format);
@@ -204,7 +236,7 @@ TEST(WindowRunTest, KonvertSavesTheWorkbookIntoTheTargetDirectory) {
 TEST(ErrorBoxTest, AnEscapedErrorIsShownWithTheFullStopAndTheApplicationTitle) {
   const TempDir input;
   const std::string file = CopyExample(input, "messung.csv", "messung.csv");
-  WindowUnderTest failing({file}, [] () -> std::unique_ptr<spreadsheet::Application> {
+  WindowUnderTest failing({file}, []() -> std::unique_ptr<spreadsheet::Application> {
     throw spreadsheet::Error("Excel kann nicht gestartet werden");
   });
   failing.window().Show(SW_SHOWNOACTIVATE);
@@ -264,7 +296,8 @@ TEST(FileDropTest, EveryDropIsRefusedDuringARun) {
   running.window().Show(SW_SHOWNOACTIVATE);
   DraggedFiles data({other});
   std::vector<DWORD> effects;
-  DuringRun during(running.window(), [&] { effects.push_back(DragEffect(running.window(), data)); });
+  DuringRun during(running.window(),
+                   [&] { effects.push_back(DragEffect(running.window(), data)); });
   running.Click(winapp::kIdKonvButton);
   ASSERT_FALSE(effects.empty());
   for (DWORD effect : effects) EXPECT_EQ(effect, DWORD{DROPEFFECT_NONE});

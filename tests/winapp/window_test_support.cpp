@@ -29,8 +29,9 @@ T TakeFront(std::deque<T>& queue, T otherwise) {
 
 }  // namespace
 
-bool ScriptedPrompts::RunOpenDialog(winapp::TOpenDialog& dialog, HWND /*owner*/) {
+bool ScriptedPrompts::RunOpenDialog(winapp::TOpenDialog& dialog, HWND owner) {
   ++open_dialog_runs;
+  if (system_open_dialog) return dialog.Execute(owner);
   while (!confirmations.empty()) {
     const std::vector<std::string> names = TakeFront(confirmations, {});
     if (names.empty()) return false;
@@ -146,8 +147,8 @@ HRESULT DraggedFiles::QueryInterface(REFIID iid, void** object) {
 }
 
 HRESULT DraggedFiles::QueryGetData(FORMATETC* format) {
-  const bool file_list = !paths_.empty() && format->cfFormat == CF_HDROP &&
-                         (format->tymed & TYMED_HGLOBAL) != 0;
+  const bool file_list =
+      !paths_.empty() && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) != 0;
   return file_list ? S_OK : DV_E_FORMATETC;
 }
 

@@ -36,6 +36,9 @@ class ScriptedPrompts final : public winapp::Prompts {
   // or several chosen together), as a user who types them, until the close
   // check lets them through; an empty list, or none left, cancels it.
   std::deque<std::vector<std::string>> confirmations;
+  // Shows the system's own open-file dialog instead, for a ModalDriver to
+  // answer; its close check asks the warning below.
+  bool system_open_dialog = false;
   int open_dialog_runs = 0;
   // The folder chooser's answers in turn; a cancel once none is left.
   std::deque<std::optional<std::string>> folder_answers;
