@@ -1,7 +1,7 @@
 // The Windows window in this process: the real window with its controls
 // found by their ids, clicked with BM_CLICK and read with WM_GETTEXT; the
 // prompts answered through the seam. Its look at the design's sizes and
-// fonts, the caption's version, the file chosen at start and in the
+// fonts, its keys, the caption's version, the file chosen at start and in the
 // system's open-file dialog with its ".csv" question, a run's enabled
 // states and refused closing, the error box's text and caption, drops taken
 // and refused, and the settings file at close.
@@ -134,6 +134,33 @@ TEST(WindowStartTest, WithoutAFileTheOpenDialogAsksAndATypedNameGetsCsv) {
   ASSERT_EQ(under_test.prompts.warnings.size(), 1u);
   EXPECT_EQ(under_test.prompts.warnings[0].caption, "Warnung");
   ExpectSelectionLog(under_test.Log(), file);
+}
+
+// The keys, as the program's message loop hands them on: Tab out of the
+// log to "&Beenden", and Alt+B closes the window.
+TEST(WindowStartTest, TabLeavesTheLogAndAltBCloses) {
+  WindowUnderTest under_test;
+  under_test.prompts.confirmations = {{}};
+  under_test.window().Show(SW_SHOWNORMAL);
+  HWND window = under_test.window().Handle();
+  const auto pump = [window] {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (!IsWindow(window) || !IsDialogMessageW(window, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+  };
+  SetFocus(under_test.Control(winapp::kIdLog));
+  const std::string log = WindowText(under_test.Control(winapp::kIdLog));
+  PressKey(VK_TAB);
+  pump();
+  EXPECT_EQ(FocusedId(), winapp::kIdCloseButton);
+  EXPECT_EQ(WindowText(under_test.Control(winapp::kIdLog)), log) << "Tab went into the log";
+  PressAltKey('b');
+  pump();
+  EXPECT_TRUE(under_test.window().Closed());
 }
 
 // The system's own open-file dialog: a name with another extension is asked
