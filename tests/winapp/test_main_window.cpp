@@ -204,6 +204,7 @@ TEST(WindowRunTest, DuringARunDateiAndKonvertAreDisabledAndTheWindowRefusesToClo
   HWND bar = GetDlgItem(running.Control(winapp::kIdStatusBar), winapp::kIdProgressBar);
   struct Seen {
     bool load, konv, options, close, bar, still_open;
+    std::string status;
   };
   std::vector<Seen> seen;
   DuringRun during(running.window(), [&] {
@@ -214,7 +215,7 @@ TEST(WindowRunTest, DuringARunDateiAndKonvertAreDisabledAndTheWindowRefusesToClo
                     IsWindowEnabled(running.Control(winapp::kIdKonvButton)) != FALSE,
                     IsWindowEnabled(running.Control(winapp::kIdOptionsButton)) != FALSE,
                     IsWindowEnabled(running.Control(winapp::kIdCloseButton)) != FALSE,
-                    IsWindowVisible(bar) != FALSE, !running.window().Closed()});
+                    IsWindowVisible(bar) != FALSE, !running.window().Closed(), running.Status()});
   });
   running.Click(winapp::kIdKonvButton);
 
@@ -227,11 +228,15 @@ TEST(WindowRunTest, DuringARunDateiAndKonvertAreDisabledAndTheWindowRefusesToClo
     EXPECT_TRUE(s.bar);
     EXPECT_TRUE(s.still_open);
   }
+  // The line being read, from the first offer on; the pass that the run's
+  // end makes up finds the line emptied.
+  EXPECT_EQ(seen.front().status.rfind("messung.csv, ", 0), 0u) << seen.front().status;
   EXPECT_TRUE(running.prompts.errors.empty());
   EXPECT_EQ(running.Log().back(), "fertig.");
   EXPECT_TRUE(IsWindowEnabled(running.Control(winapp::kIdLoadButton)));
   EXPECT_TRUE(IsWindowEnabled(running.Control(winapp::kIdKonvButton)));
   EXPECT_FALSE(IsWindowVisible(bar));
+  EXPECT_EQ(running.Status(), "");
   // Once the run has ended, the window closes.
   running.Click(winapp::kIdCloseButton);
   EXPECT_TRUE(running.window().Closed());
