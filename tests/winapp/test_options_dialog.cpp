@@ -2,13 +2,15 @@
 // its "Optionen" button and answered by the modal driver as a user would:
 // the tab order, the access keys, Escape and Enter, the settings of the
 // settings file it shows and what it gives back however it is closed, down
-// to the file the window writes at close, and the folder buttons with the
-// chooser answered through the prompts' seam.
+// to the file the window writes at close, the folder buttons with the
+// chooser answered through the prompts' seam, and the dialog used during a
+// run.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/windows_support.h"
+#include "spreadsheet/automation.h"
 #include "tests/support/temp_dir.h"
 #include "tests/winapp/controls.h"
 #include "tests/winapp/modal_driver.h"
@@ -423,6 +426,42 @@ TEST(OptionsFolderButtonTest, TheChooserStartsByTheRuleAndAChosenFolderBecomesTh
     (source ? after.source : after.target) = c.taken;
     EXPECT_EQ(SavedSettings(under_test), SettingsFileText(after));
   }
+}
+
+// ---- during a run ----
+
+// The options of a run are taken when it starts: a format chosen during a
+// run counts from the next one; the target directory, asked for when the
+// workbook is saved, reaches the run under way.
+TEST(OptionsDuringRunTest, AFormatChosenDuringARunCountsFromTheNextRunItsTargetAtOnce) {
+  const TempDir input;
+  const std::string file = CopyExample(input, "messung.csv", "messung.csv");
+  SteppingClock clock(std::chrono::milliseconds(2));
+  WindowUnderTest under_test({file}, spreadsheet::StartApplication, nullptr, clock.Reader());
+  under_test.window().Show(SW_SHOWNOACTIVATE);
+  const TempDir other;
+  bool opened = false;
+  DuringRun during(under_test.window(), [&] {
+    if (opened) return;
+    opened = true;
+    ModalDriver user;
+    user.Then(kCaption, [&other](HWND dialog) {
+      SetText(FindChild(dialog, winapp::kIdTargetEdit), other.path().string());
+      PickFormat(dialog, 1);
+      CloseBy(dialog, Closing::kZurueck);
+    });
+    UseOptions(under_test, user);
+  });
+
+  under_test.Click(winapp::kIdKonvButton);
+
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(under_test.Log().back(), "fertig.");
+  EXPECT_TRUE(fs::exists(other.File("messung.xls")));
+  EXPECT_FALSE(fs::exists(other.File("messung.xlsx")));
+  EXPECT_FALSE(fs::exists(under_test.target_dir.File("messung.xls")));
+  under_test.Click(winapp::kIdKonvButton);
+  EXPECT_TRUE(fs::exists(other.File("messung.xlsx")));
 }
 
 }  // namespace
