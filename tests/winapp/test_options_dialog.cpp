@@ -30,6 +30,7 @@ namespace tabwerk::test {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::windows::Narrow;
 using platform::windows::Wide;
 
 #define EXPECT_DRIVEN(driver) \
@@ -108,6 +109,16 @@ void PickFormat(HWND dialog, int item) {
   SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(winapp::kIdFormatBox, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(box));
+}
+
+std::string FormatItemText(HWND dialog, int item) {
+  HWND box = FindChild(dialog, winapp::kIdFormatBox);
+  const auto length = SendMessageW(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(item), 0);
+  if (length < 0) return "<no item>";
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return Narrow(text);
 }
 
 void FocusControl(HWND dialog, int id) {
@@ -222,7 +233,6 @@ TEST(OptionsKeyboardTest, TheButtonHasTheFocusAndTabGoesThroughTheFieldsBoxesAnd
   for (const auto& next : tab_order) {
     presses.push_back({std::string("Tab to ") + next.name, Press(VK_TAB), ExpectFocus(next.id)});
   }
-  // Shift+Tab is left to the system: the dialog's loop takes both alike.
   ModalDriver user;
   QueueKeys(user, presses, Closing::kZurueck);
   UseOptions(under_test, user);
@@ -331,6 +341,9 @@ TEST(OptionsSettingsTest, TheDialogShowsTheSettingsAndEveryWayOfClosingTakesWhat
     ShowWithSettings(under_test, c.before);
     ModalDriver user;
     user.Then(kCaption, [&c](HWND dialog) {
+      EXPECT_EQ(SendMessageW(FindChild(dialog, winapp::kIdFormatBox), CB_GETCOUNT, 0, 0), 2);
+      EXPECT_EQ(FormatItemText(dialog, 0), "Excel 97 (.xls)");
+      EXPECT_EQ(FormatItemText(dialog, 1), "Excel-Arbeitsmappe (.xlsx)");
       ExpectShows(dialog, c.before);
       if (c.source_text) SetText(FindChild(dialog, winapp::kIdSourceEdit), *c.source_text);
       if (c.target_text) SetText(FindChild(dialog, winapp::kIdTargetEdit), *c.target_text);
