@@ -13,28 +13,17 @@
 #include "app/HandlerGuard.h"
 #include "app/QtPath.h"
 #include "app/WindowFont.h"
+#include "window_rules/design.h"
 
 namespace app {
 namespace {
 
-// The dialog's design sizes, in pixels at 96 dpi.
-constexpr int kLeft = 595;
-constexpr int kTop = 281;
-constexpr int kClientWidth = 349;
-constexpr int kClientHeight = 177;
-constexpr QPoint kSourceLabelAt{12, 12};
-constexpr QPoint kTargetLabelAt{12, 44};
-constexpr QPoint kFormatLabelAt{12, 76};
-constexpr int kLabelHeight = 13;
-constexpr QRect kSourceField{76, 8, 271, 21};
-constexpr QRect kTargetField{76, 40, 271, 21};
-constexpr QRect kFormatBox{76, 72, 271, 21};
-// The check boxes in line with the labels, one row each, the last in the
-// button's row; the button keeps to the dialog's bottom right corner.
-constexpr QRect kDecimalsBox{12, 103, 265, 17};
-constexpr QRect kChartBox{12, 127, 265, 17};
-constexpr QRect kContinueSeriesBox{12, 151, 265, 17};
-constexpr QRect kBackButton{286, 147, 60, 25};
+namespace design = window_rules::design::options_dialog;
+
+QPoint ToQt(window_rules::design::Point at) { return {at.x, at.y}; }
+QRect ToQt(window_rules::design::Rect place) {
+  return {place.left, place.top, place.width, place.height};
+}
 
 // The format box's items, in the order of conversion::WorkbookFormat.
 constexpr conversion::WorkbookFormat kFormatItems[] = {conversion::WorkbookFormat::Xls,
@@ -45,7 +34,7 @@ constexpr conversion::WorkbookFormat kFormatItems[] = {conversion::WorkbookForma
 QLabel* CreateLabel(QWidget* dialog, const char* name, const char* caption, QPoint at) {
   auto* label = new QLabel(caption, dialog);
   label->setObjectName(name);
-  label->setGeometry(QRect(at, QSize(label->sizeHint().width(), kLabelHeight)));
+  label->setGeometry(QRect(at, QSize(label->sizeHint().width(), design::kLabelHeight)));
   return label;
 }
 
@@ -54,7 +43,7 @@ QLabel* CreateLabel(QWidget* dialog, const char* name, const char* caption, QPoi
 TfrmOptionen::TfrmOptionen(QWidget* parent, Prompts& prompts, HandlerGuard& guard)
     : QDialog(parent), guard_(guard) {
   setObjectName("frmOptionen");
-  setWindowTitle("Optionen");
+  setWindowTitle(design::kCaption);
   // A fixed dialog frame: a close box, no minimize or maximize box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -63,37 +52,38 @@ TfrmOptionen::TfrmOptionen(QWidget* parent, Prompts& prompts, HandlerGuard& guar
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   // Placed once; where the user moves it, it stays for later openings.
-  move(kLeft, kTop);
-  setFixedSize(kClientWidth, kClientHeight);
+  move(ToQt(design::kFirstPlace));
+  setFixedSize(design::kClientWidth, design::kClientHeight);
   CreateComponents(prompts);
 }
 
 void TfrmOptionen::CreateComponents(Prompts& prompts) {
-  lbl1 = CreateLabel(this, "lbl1", "Datenquelle", kSourceLabelAt);
+  lbl1 = CreateLabel(this, "lbl1", design::kSourceLabel, ToQt(design::kSourceLabelAt));
 
-  btnBack = new QPushButton(QString::fromUtf8("&Zurück"), this);
+  btnBack = new QPushButton(QString::fromUtf8(design::kBackCaption), this);
   btnBack->setObjectName("btnBack");
-  btnBack->setGeometry(kBackButton);
+  btnBack->setGeometry(ToQt(design::kBackButton));
   // Neither a default button: Enter in a field does not close the dialog.
   btnBack->setAutoDefault(false);
   connect(btnBack, &QPushButton::clicked, this,
           [this] { guard_([this] { btnBackClick(btnBack); }); });
 
-  lbl2 = CreateLabel(this, "lbl2", "Datenziel", kTargetLabelAt);
+  lbl2 = CreateLabel(this, "lbl2", design::kTargetLabel, ToQt(design::kTargetLabelAt));
 
   edDatenZiel = new TDirectoryEdit(this, prompts, guard_);
   edDatenZiel->setObjectName("edDatenZiel");
-  edDatenZiel->setGeometry(kTargetField);
+  edDatenZiel->setGeometry(ToQt(design::kTargetField));
 
   edDatenQuelle = new TDirectoryEdit(this, prompts, guard_);
   edDatenQuelle->setObjectName("edDatenQuelle");
-  edDatenQuelle->setGeometry(kSourceField);
+  edDatenQuelle->setGeometry(ToQt(design::kSourceField));
 
   // Alt+F, a key no other control of the dialog has, goes to the box.
-  format_label_ = CreateLabel(this, "formatLabel", "Datei&format", kFormatLabelAt);
+  format_label_ =
+      CreateLabel(this, "formatLabel", design::kFormatLabel, ToQt(design::kFormatLabelAt));
   format_box_ = new QComboBox(this);
   format_box_->setObjectName("formatBox");
-  format_box_->setGeometry(kFormatBox);
+  format_box_->setGeometry(ToQt(design::kFormatBox));
   for (auto format : kFormatItems) {
     format_box_->addItem(QString::fromUtf8(conversion::FormatTitle(format)));
   }
@@ -101,15 +91,15 @@ void TfrmOptionen::CreateComponents(Prompts& prompts) {
 
   // Each check box with its own access key, N, G and M: no other control
   // of the dialog has them.
-  decimals_check_ = new QCheckBox("Messwerte mit &Nachkommastellen", this);
+  decimals_check_ = new QCheckBox(design::kDecimalsCaption, this);
   decimals_check_->setObjectName("decimalsCheck");
-  decimals_check_->setGeometry(kDecimalsBox);
-  chart_check_ = new QCheckBox(QString::fromUtf8("Dia&gramm einfügen"), this);
+  decimals_check_->setGeometry(ToQt(design::kDecimalsBox));
+  chart_check_ = new QCheckBox(QString::fromUtf8(design::kChartCaption), this);
   chart_check_->setObjectName("chartCheck");
-  chart_check_->setGeometry(kChartBox);
-  continue_series_check_ = new QCheckBox("Gleichnamige &Messreihen fortsetzen", this);
+  chart_check_->setGeometry(ToQt(design::kChartBox));
+  continue_series_check_ = new QCheckBox(design::kContinueSeriesCaption, this);
   continue_series_check_->setObjectName("continueSeriesCheck");
-  continue_series_check_->setGeometry(kContinueSeriesBox);
+  continue_series_check_->setGeometry(ToQt(design::kContinueSeriesBox));
 
   // The button first, so it has the focus when the dialog first opens; the
   // format and the check boxes after the directories.

@@ -24,34 +24,19 @@
 #include "app/StatusBarX.h"
 #include "app/WindowFont.h"
 #include "window_rules/caption.h"
+#include "window_rules/design.h"
 #include "window_rules/drops.h"
 #include "window_rules/error_box.h"
+#include "window_rules/glyphs.h"
 
 namespace app {
 namespace {
 
-// The window's own texts, exactly as the user sees them.
-constexpr const char* kInitialLog = "mmo1";
-constexpr const char* kOpenFilter = "CSV-Dateien (*.csv)";
+namespace design = window_rules::design::main_window;
 
-// The window's design sizes, in pixels at 96 dpi.
-constexpr int kLeft = 164;
-constexpr int kTop = 111;
-constexpr int kClientWidth = 663;
-constexpr int kClientHeight = 335;
-constexpr int kPanelHeight = 33;
-constexpr int kStatusHeight = 19;
-constexpr int kButtonWidth = 85;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonTop = 4;
-constexpr int kFirstButtonLeft = 4;
-constexpr int kGapAfterLoad = 3;   // btnKonv at 92
-constexpr int kGapAfterKonv = 7;   // btnOptionen at 184
-constexpr int kCloseRightGap = 3;  // btnClose keeps it to the panel's right edge
-constexpr int kGlyphSize = 16;
-constexpr int kProgressWidth = 160;
-constexpr int kProgressHeight = 15;
-constexpr int kLogFontPixels = 15;
+// "Datei" and "Konvert" side by side, "Optionen" after them.
+constexpr int kGapAfterLoad = design::kKonvLeft - design::kLoadLeft - design::kButtonWidth;
+constexpr int kGapAfterKonv = design::kOptionenLeft - design::kKonvLeft - design::kButtonWidth;
 
 // "Courier New", else its metric twin Liberation Mono.
 QFont LogFont() {
@@ -59,7 +44,7 @@ QFont LogFont() {
   font.setFamilies({"Courier New", "Liberation Mono"});
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
-  font.setPixelSize(kLogFontPixels);
+  font.setPixelSize(window_rules::design::kLogFontPixels);
   return font;
 }
 
@@ -72,9 +57,9 @@ QPushButton* CreateButton(QWidget* panel, const char* name, const char* caption,
                           const QIcon& glyph) {
   auto* button = new QPushButton(QString::fromUtf8(caption), panel);
   button->setObjectName(name);
-  button->setFixedSize(kButtonWidth, kButtonHeight);
+  button->setFixedSize(design::kButtonWidth, design::kButtonHeight);
   button->setIcon(glyph);
-  button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+  button->setIconSize(QSize(window_rules::kGlyphSize, window_rules::kGlyphSize));
   return button;
 }
 
@@ -110,14 +95,15 @@ void TfrmZarnKonv::CreateComponents() {
   setAcceptDrops(true);
   // The frame's corner at the design position, the client area at the
   // design size, at every start.
-  move(kLeft, kTop);
-  resize(kClientWidth, kClientHeight);
+  move(design::kPlace.x, design::kPlace.y);
+  resize(design::kClientWidth, design::kClientHeight);
 
   dlgOpen = new TOpenDialog(this);
   dlgOpen->setObjectName("dlgOpen");
   dlgOpen->setWindowTitle(QString::fromUtf8(window_rules::kOpenTitle));
-  dlgOpen->setNameFilter(kOpenFilter);
-  dlgOpen->setOption(QFileDialog::HideNameFilterDetails);  // shows "CSV-Dateien"
+  dlgOpen->setNameFilter(
+      QString("%1 (%2)").arg(design::kOpenFilterName, design::kOpenFilterPattern));
+  dlgOpen->setOption(QFileDialog::HideNameFilterDetails);  // shows only the name
   dlgOpen->SetDefaultExt(window_rules::kDefaultExt);
 
   mmo1 = new QPlainTextEdit(this);
@@ -127,7 +113,7 @@ void TfrmZarnKonv::CreateComponents() {
   mmo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   mmo1->setTabChangesFocus(true);  // Tab moves on, as in every other control
-  mmo1->setPlainText(kInitialLog);
+  mmo1->setPlainText(design::kInitialLog);
   log_has_lines_ = true;
   // Files dropped onto the log are the window's, not text for the log.
   mmo1->setAcceptDrops(false);
@@ -135,23 +121,23 @@ void TfrmZarnKonv::CreateComponents() {
   pnlTop = new QFrame(this);
   pnlTop->setObjectName("pnlTop");
   pnlTop->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  pnlTop->setFixedHeight(kPanelHeight);
+  pnlTop->setFixedHeight(design::kPanelHeight);
 
-  btnClose = CreateButton(pnlTop, "btnClose", "&Beenden", DoorGlyph());
-  btnKonv = CreateButton(pnlTop, "btnKonv", "Konvert", QIcon());
-  btnLoad = CreateButton(pnlTop, "btnLoad", "Datei", OpenFolderGlyph());
+  btnClose = CreateButton(pnlTop, "btnClose", design::kCloseCaption, DoorGlyph());
+  btnKonv = CreateButton(pnlTop, "btnKonv", design::kKonvCaption, QIcon());
+  btnLoad = CreateButton(pnlTop, "btnLoad", design::kLoadCaption, OpenFolderGlyph());
 
   sb1 = new TStatusBarX(this);
   sb1->setObjectName("sb1");
-  sb1->setFixedHeight(kStatusHeight);
+  sb1->setFixedHeight(design::kStatusHeight);
 
-  btnOptionen = CreateButton(pnlTop, "btnOptionen", "Optionen", CogwheelsGlyph());
+  btnOptionen = CreateButton(pnlTop, "btnOptionen", design::kOptionenCaption, CogwheelsGlyph());
 
   // Permanent, so that the line's text does not hide it; shown during runs.
   progress_bar_ = new QProgressBar(sb1);
   progress_bar_->setObjectName("progressBar");
   progress_bar_->setRange(0, window_rules::kProgressBarMax);
-  progress_bar_->setFixedSize(kProgressWidth, kProgressHeight);
+  progress_bar_->setFixedSize(design::kProgressWidth, design::kProgressHeight);
   progress_bar_->hide();
   sb1->addPermanentWidget(progress_bar_);
 }
@@ -167,7 +153,8 @@ void TfrmZarnKonv::LayOutComponents() {
   // Positions count from the panel's outer edge, its bevel included.
   const int bevel = pnlTop->frameWidth();
   auto* bar = new QHBoxLayout(pnlTop);
-  bar->setContentsMargins(kFirstButtonLeft - bevel, kButtonTop - bevel, kCloseRightGap - bevel, 0);
+  bar->setContentsMargins(design::kLoadLeft - bevel, design::kButtonTop - bevel,
+                          design::kCloseRightGap - bevel, 0);
   bar->setSpacing(0);
   bar->addWidget(btnLoad, 0, Qt::AlignTop);
   bar->addSpacing(kGapAfterLoad);

@@ -12,6 +12,7 @@
 #include "winapp/drop_target.h"
 #include "winapp/prompts.h"
 #include "window_rules/caption.h"
+#include "window_rules/design.h"
 #include "window_rules/drops.h"
 #include "window_rules/error_box.h"
 #include "window_rules/glyphs.h"
@@ -22,27 +23,10 @@ namespace {
 using platform::windows::Narrow;
 using platform::windows::Wide;
 
-// The window's own texts, exactly as the user sees them.
-constexpr const wchar_t* kInitialLog = L"mmo1";
-constexpr const char* kOpenFilterName = "CSV-Dateien";
-constexpr const char* kOpenFilterPattern = "*.csv";
+namespace design = window_rules::design::main_window;
 
-// The window's design sizes, in pixels at 96 dpi.
-constexpr int kLeft = 164;
-constexpr int kTop = 111;
-constexpr int kClientWidth = 663;
-constexpr int kClientHeight = 335;
-constexpr int kPanelHeight = 33;
-constexpr int kStatusHeight = 19;
-constexpr int kButtonWidth = 85;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonTop = 4;
-constexpr int kLoadLeft = 4;
-constexpr int kKonvLeft = 92;
-constexpr int kOptionenLeft = 184;
-constexpr int kCloseRightGap = 3;  // btnClose keeps it to the panel's right edge
-constexpr int kProgressWidth = 160;
-constexpr int kProgressHeight = 15;
+// Between the status line's text and the progress bar, and between the bar
+// and the size grip.
 constexpr int kProgressGap = 2;
 
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -82,10 +66,10 @@ std::wstring LogText(const std::string& text) {
   return shown;
 }
 
-HWND CreateChild(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id,
+HWND CreateChild(HWND parent, const wchar_t* window_class, const char* text, DWORD style, int id,
                  DWORD ex_style = 0) {
-  return CreateWindowExW(ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  return CreateWindowExW(ex_style, window_class, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                         0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -125,10 +109,10 @@ TfrmZarnKonv::TfrmZarnKonv(StartInfo start, Prompts& prompts,
   // The frame's corner at the design position, the client area at the
   // design size, at every start, both at the monitor's dpi.
   dpi_ = WindowDpi(handle_);
-  RECT frame{0, 0, Scaled(kClientWidth, dpi_), Scaled(kClientHeight, dpi_)};
+  RECT frame{0, 0, Scaled(design::kClientWidth, dpi_), Scaled(design::kClientHeight, dpi_)};
   AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
-  SetWindowPos(handle_, nullptr, Scaled(kLeft, dpi_), Scaled(kTop, dpi_), frame.right - frame.left,
-               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(handle_, nullptr, Scaled(design::kPlace.x, dpi_), Scaled(design::kPlace.y, dpi_),
+               frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut(dpi_);
 
   drop_target_ = std::make_unique<DropTarget>(
@@ -174,20 +158,22 @@ void TfrmZarnKonv::RegisterWindowClass() {
 void TfrmZarnKonv::CreateComponents() {
   // In the tab order: the memo first, then "&Beenden", "Konvert", "Datei"
   // and "Optionen".
-  mmo1 = CreateChild(handle_, L"EDIT", kInitialLog,
+  mmo1 = CreateChild(handle_, L"EDIT", design::kInitialLog,
                      WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
                          ES_AUTOHSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
                      kIdLog, WS_EX_CLIENTEDGE);
   // As long as the system lets a log grow.
   SendMessageW(mmo1, EM_SETLIMITTEXT, 0, 0);
   log_has_lines_ = true;
-  btnClose =
-      CreateChild(handle_, L"BUTTON", L"&Beenden", WS_TABSTOP | BS_PUSHBUTTON, kIdCloseButton);
-  btnKonv = CreateChild(handle_, L"BUTTON", L"Konvert", WS_TABSTOP | BS_PUSHBUTTON, kIdKonvButton);
-  btnLoad = CreateChild(handle_, L"BUTTON", L"Datei", WS_TABSTOP | BS_PUSHBUTTON, kIdLoadButton);
-  sb1 = CreateChild(handle_, STATUSCLASSNAMEW, L"", SBARS_SIZEGRIP, kIdStatusBar);
-  btnOptionen =
-      CreateChild(handle_, L"BUTTON", L"Optionen", WS_TABSTOP | BS_PUSHBUTTON, kIdOptionsButton);
+  btnClose = CreateChild(handle_, L"BUTTON", design::kCloseCaption, WS_TABSTOP | BS_PUSHBUTTON,
+                         kIdCloseButton);
+  btnKonv = CreateChild(handle_, L"BUTTON", design::kKonvCaption, WS_TABSTOP | BS_PUSHBUTTON,
+                        kIdKonvButton);
+  btnLoad = CreateChild(handle_, L"BUTTON", design::kLoadCaption, WS_TABSTOP | BS_PUSHBUTTON,
+                        kIdLoadButton);
+  sb1 = CreateChild(handle_, STATUSCLASSNAMEW, "", SBARS_SIZEGRIP, kIdStatusBar);
+  btnOptionen = CreateChild(handle_, L"BUTTON", design::kOptionenCaption,
+                            WS_TABSTOP | BS_PUSHBUTTON, kIdOptionsButton);
   // Inside the status line, shown only during a run.
   progress_bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, sb1,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdProgressBar)),
@@ -195,7 +181,7 @@ void TfrmZarnKonv::CreateComponents() {
   SendMessageW(progress_bar_, PBM_SETRANGE32, 0, window_rules::kProgressBarMax);
 
   dlgOpen.SetTitle(window_rules::kOpenTitle);
-  dlgOpen.SetFilter(kOpenFilterName, kOpenFilterPattern);
+  dlgOpen.SetFilter(design::kOpenFilterName, design::kOpenFilterPattern);
   dlgOpen.SetDefaultExt(window_rules::kDefaultExt);
   dlgOpen.SetOnCanClose([this](HWND dialog, bool& CanClose) {
     // A check that fails keeps the dialog open.
@@ -214,7 +200,7 @@ void TfrmZarnKonv::LayOut(UINT dpi) {
   pictures->cogwheels.ShowOn(btnOptionen);
   pictures->door.ShowOn(btnClose);
   pictures_ = std::move(pictures);  // the old ones go once no button shows them
-  SendMessageW(sb1, SB_SETMINHEIGHT, static_cast<WPARAM>(Scaled(kStatusHeight, dpi)), 0);
+  SendMessageW(sb1, SB_SETMINHEIGHT, static_cast<WPARAM>(Scaled(design::kStatusHeight, dpi)), 0);
   LayOutChildren();
   InvalidateRect(handle_, nullptr, TRUE);
 }
@@ -223,18 +209,18 @@ void TfrmZarnKonv::LayOutChildren() {
   RECT client{};
   GetClientRect(handle_, &client);
   const int width = client.right;
-  const int panel = Scaled(kPanelHeight, dpi_);
-  const int button_width = Scaled(kButtonWidth, dpi_);
-  const int button_height = Scaled(kButtonHeight, dpi_);
-  const int button_top = Scaled(kButtonTop, dpi_);
+  const int panel = Scaled(design::kPanelHeight, dpi_);
+  const int button_width = Scaled(design::kButtonWidth, dpi_);
+  const int button_height = Scaled(design::kButtonHeight, dpi_);
+  const int button_top = Scaled(design::kButtonTop, dpi_);
   const auto place = [&](HWND button, int left) {
     SetWindowPos(button, nullptr, left, button_top, button_width, button_height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  place(btnLoad, Scaled(kLoadLeft, dpi_));
-  place(btnKonv, Scaled(kKonvLeft, dpi_));
-  place(btnOptionen, Scaled(kOptionenLeft, dpi_));
-  place(btnClose, width - Scaled(kCloseRightGap, dpi_) - button_width);
+  place(btnLoad, Scaled(design::kLoadLeft, dpi_));
+  place(btnKonv, Scaled(design::kKonvLeft, dpi_));
+  place(btnOptionen, Scaled(design::kOptionenLeft, dpi_));
+  place(btnClose, width - Scaled(design::kCloseRightGap, dpi_) - button_width);
 
   // The status line places itself at the bottom edge.
   SendMessageW(sb1, WM_SIZE, 0, 0);
@@ -247,8 +233,8 @@ void TfrmZarnKonv::LayOutChildren() {
   // The line's text left of the bar, the bar at the right end before the
   // size grip.
   const int grip = GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_);
-  const int bar_width = Scaled(kProgressWidth, dpi_);
-  const int bar_height = Scaled(kProgressHeight, dpi_);
+  const int bar_width = Scaled(design::kProgressWidth, dpi_);
+  const int bar_height = Scaled(design::kProgressHeight, dpi_);
   const int bar_left = width - grip - Scaled(kProgressGap, dpi_) - bar_width;
   const int parts[] = {bar_left - Scaled(kProgressGap, dpi_), -1};
   SendMessageW(sb1, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
@@ -261,7 +247,7 @@ void TfrmZarnKonv::PaintPanel() {
   HDC dc = BeginPaint(handle_, &paint);
   RECT client{};
   GetClientRect(handle_, &client);
-  RECT panel{0, 0, client.right, Scaled(kPanelHeight, dpi_)};
+  RECT panel{0, 0, client.right, Scaled(design::kPanelHeight, dpi_)};
   DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
   EndPaint(handle_, &paint);
 }

@@ -14,6 +14,7 @@
 #include "winapp/control_ids.h"
 #include "winapp/handler_guard.h"
 #include "winapp/prompts.h"
+#include "window_rules/design.h"
 #include "window_rules/glyphs.h"
 
 namespace winapp {
@@ -22,34 +23,12 @@ namespace {
 using platform::windows::Narrow;
 using platform::windows::Wide;
 
-// A control's place in the design, in pixels at 96 dpi.
-struct DesignRect {
-  int left;
-  int top;
-  int width;
-  int height;
-};
+namespace design = window_rules::design::options_dialog;
+using DesignRect = window_rules::design::Rect;
 
-// The dialog's design sizes, in pixels at 96 dpi.
-constexpr POINT kFirstPlace{595, 281};
-constexpr int kClientWidth = 349;
-constexpr int kClientHeight = 177;
-constexpr POINT kSourceLabelAt{12, 12};
-constexpr POINT kTargetLabelAt{12, 44};
-constexpr POINT kFormatLabelAt{12, 76};
-constexpr int kLabelHeight = 13;
-constexpr DesignRect kSourceField{76, 8, 271, 21};
-constexpr DesignRect kTargetField{76, 40, 271, 21};
-constexpr DesignRect kFormatBox{76, 72, 271, 21};
 // The format box's window reaches below its field by the height of its
 // list; the list shrinks to its two items.
 constexpr int kFormatListHeight = 100;
-// The check boxes in line with the labels, one row each, the last in the
-// button's row; the button keeps to the dialog's bottom right corner.
-constexpr DesignRect kDecimalsBox{12, 103, 265, 17};
-constexpr DesignRect kChartBox{12, 127, 265, 17};
-constexpr DesignRect kContinueSeriesBox{12, 151, 265, 17};
-constexpr DesignRect kBackButton{286, 147, 60, 25};
 // A directory field's folder button is square and takes the right end of
 // the field's place, the edit control the rest.
 constexpr DesignRect EditRect(DesignRect field) {
@@ -96,7 +75,7 @@ std::wstring WindowText(HWND window) {
 
 // A label as wide as its text in its font: the design widths cut the
 // texts off in the fonts that stand in for "MS Sans Serif".
-void PlaceLabel(HWND label, POINT at, UINT dpi, HFONT font) {
+void PlaceLabel(HWND label, window_rules::design::Point at, UINT dpi, HFONT font) {
   const std::wstring text = WindowText(label);
   HDC dc = GetDC(label);
   const HGDIOBJ before = SelectObject(dc, font);
@@ -104,8 +83,8 @@ void PlaceLabel(HWND label, POINT at, UINT dpi, HFONT font) {
   DrawTextW(dc, text.c_str(), -1, &bounds, DT_CALCRECT | DT_SINGLELINE);
   SelectObject(dc, before);
   ReleaseDC(label, dc);
-  MoveWindow(label, Scaled(at.x, dpi), Scaled(at.y, dpi), bounds.right, Scaled(kLabelHeight, dpi),
-             TRUE);
+  MoveWindow(label, Scaled(at.x, dpi), Scaled(at.y, dpi), bounds.right,
+             Scaled(design::kLabelHeight, dpi), TRUE);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -146,8 +125,8 @@ POINT FirstPlace(HWND owner, UINT dpi) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
   GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  return {monitor.rcMonitor.left + Scaled(kFirstPlace.x, dpi),
-          monitor.rcMonitor.top + Scaled(kFirstPlace.y, dpi)};
+  return {monitor.rcMonitor.left + Scaled(design::kFirstPlace.x, dpi),
+          monitor.rcMonitor.top + Scaled(design::kFirstPlace.y, dpi)};
 }
 
 }  // namespace
@@ -209,7 +188,7 @@ INT_PTR TfrmOptionen::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_GETDPISCALEDSIZE: {
       // The dialog's exact size at the new dpi, for the system to place it.
       const UINT dpi = static_cast<UINT>(wparam);
-      RECT frame{0, 0, Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)};
+      RECT frame{0, 0, Scaled(design::kClientWidth, dpi), Scaled(design::kClientHeight, dpi)};
       AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)),
                                FALSE, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)),
                                dpi);
@@ -267,16 +246,17 @@ void TfrmOptionen::FormCreate() {
 // label right before the control its access key goes to. The folder
 // buttons are no tab stops, like an action inside a line edit.
 void TfrmOptionen::CreateComponents() {
-  SetWindowTextW(handle_, L"Optionen");
+  SetWindowTextW(handle_, Wide(design::kCaption).c_str());
   constexpr DWORD kTabStop = WS_TABSTOP | WS_GROUP;
   constexpr DWORD kEditStyle = kTabStop | ES_AUTOHSCROLL;
   constexpr DWORD kBrowseStyle = BS_PUSHBUTTON;
   constexpr DWORD kCheckStyle = kTabStop | BS_AUTOCHECKBOX;
 
-  lbl1 = CreateControl(handle_, L"STATIC", "Datenquelle", SS_LEFT, kIdSourceLabel);
+  lbl1 = CreateControl(handle_, L"STATIC", design::kSourceLabel, SS_LEFT, kIdSourceLabel);
   // Neither a default button: Enter in a field does not close the dialog.
-  btnBack = CreateControl(handle_, L"BUTTON", "&Zurück", kTabStop | BS_PUSHBUTTON, kIdBackButton);
-  lbl2 = CreateControl(handle_, L"STATIC", "Datenziel", SS_LEFT, kIdTargetLabel);
+  btnBack = CreateControl(handle_, L"BUTTON", design::kBackCaption, kTabStop | BS_PUSHBUTTON,
+                          kIdBackButton);
+  lbl2 = CreateControl(handle_, L"STATIC", design::kTargetLabel, SS_LEFT, kIdTargetLabel);
   edDatenZiel.edit =
       CreateControl(handle_, L"EDIT", "", kEditStyle, kIdTargetEdit, WS_EX_CLIENTEDGE);
   edDatenZiel.browse = CreateControl(handle_, L"BUTTON", "", kBrowseStyle, kIdTargetBrowse);
@@ -285,7 +265,7 @@ void TfrmOptionen::CreateComponents() {
   edDatenQuelle.browse = CreateControl(handle_, L"BUTTON", "", kBrowseStyle, kIdSourceBrowse);
 
   // Alt+F, a key no other control of the dialog has, goes to the box.
-  format_label_ = CreateControl(handle_, L"STATIC", "Datei&format", SS_LEFT, kIdFormatLabel);
+  format_label_ = CreateControl(handle_, L"STATIC", design::kFormatLabel, SS_LEFT, kIdFormatLabel);
   format_box_ = CreateControl(handle_, L"COMBOBOX", "", kTabStop | CBS_DROPDOWNLIST | WS_VSCROLL,
                               kIdFormatBox);
   for (auto format : kFormatItems) {
@@ -295,11 +275,11 @@ void TfrmOptionen::CreateComponents() {
 
   // Each check box with its own access key, N, G and M: no other control
   // of the dialog has them.
-  decimals_check_ = CreateControl(handle_, L"BUTTON", "Messwerte mit &Nachkommastellen",
-                                  kCheckStyle, kIdDecimalsCheck);
+  decimals_check_ =
+      CreateControl(handle_, L"BUTTON", design::kDecimalsCaption, kCheckStyle, kIdDecimalsCheck);
   chart_check_ =
-      CreateControl(handle_, L"BUTTON", "Dia&gramm einfügen", kCheckStyle, kIdChartCheck);
-  continue_series_check_ = CreateControl(handle_, L"BUTTON", "Gleichnamige &Messreihen fortsetzen",
+      CreateControl(handle_, L"BUTTON", design::kChartCaption, kCheckStyle, kIdChartCheck);
+  continue_series_check_ = CreateControl(handle_, L"BUTTON", design::kContinueSeriesCaption,
                                          kCheckStyle, kIdContinueSeriesCheck);
 }
 
@@ -315,26 +295,27 @@ void TfrmOptionen::LayOut(UINT dpi, POINT at) {
   }
   folder_picture_ = std::move(picture);
 
-  RECT frame{0, 0, Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)};
+  RECT frame{0, 0, Scaled(design::kClientWidth, dpi), Scaled(design::kClientHeight, dpi)};
   AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi);
   SetWindowPos(handle_, nullptr, at.x, at.y, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 
-  PlaceLabel(lbl1, kSourceLabelAt, dpi, font_.get());
-  PlaceLabel(lbl2, kTargetLabelAt, dpi, font_.get());
-  PlaceLabel(format_label_, kFormatLabelAt, dpi, font_.get());
-  Place(edDatenQuelle.edit, EditRect(kSourceField), dpi);
-  Place(edDatenQuelle.browse, BrowseRect(kSourceField), dpi);
-  Place(edDatenZiel.edit, EditRect(kTargetField), dpi);
-  Place(edDatenZiel.browse, BrowseRect(kTargetField), dpi);
+  PlaceLabel(lbl1, design::kSourceLabelAt, dpi, font_.get());
+  PlaceLabel(lbl2, design::kTargetLabelAt, dpi, font_.get());
+  PlaceLabel(format_label_, design::kFormatLabelAt, dpi, font_.get());
+  Place(edDatenQuelle.edit, EditRect(design::kSourceField), dpi);
+  Place(edDatenQuelle.browse, BrowseRect(design::kSourceField), dpi);
+  Place(edDatenZiel.edit, EditRect(design::kTargetField), dpi);
+  Place(edDatenZiel.browse, BrowseRect(design::kTargetField), dpi);
   Place(format_box_,
-        {kFormatBox.left, kFormatBox.top, kFormatBox.width, kFormatBox.height + kFormatListHeight},
+        {design::kFormatBox.left, design::kFormatBox.top, design::kFormatBox.width,
+         design::kFormatBox.height + kFormatListHeight},
         dpi);
-  Place(decimals_check_, kDecimalsBox, dpi);
-  Place(chart_check_, kChartBox, dpi);
-  Place(continue_series_check_, kContinueSeriesBox, dpi);
-  Place(btnBack, kBackButton, dpi);
+  Place(decimals_check_, design::kDecimalsBox, dpi);
+  Place(chart_check_, design::kChartBox, dpi);
+  Place(continue_series_check_, design::kContinueSeriesBox, dpi);
+  Place(btnBack, design::kBackButton, dpi);
   // The dialog's background too, where the controls stood before.
   RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

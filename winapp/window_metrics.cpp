@@ -2,11 +2,12 @@
 
 #include <utility>
 
+#include "window_rules/design.h"
+
 namespace winapp {
 namespace {
 
 constexpr int kControlFontPoints = 8;
-constexpr int kLogFontPixels = 15;
 
 OwnedFont CreateNamedFont(int height, const wchar_t* face, BYTE pitch_and_family) {
   // A negative height asks for the character height, without the leading.
@@ -42,7 +43,8 @@ OwnedFont ControlFont(UINT dpi) {
 }
 
 OwnedFont LogFont(UINT dpi) {
-  return CreateNamedFont(Scaled(kLogFontPixels, dpi), L"Courier New", FIXED_PITCH | FF_MODERN);
+  return CreateNamedFont(Scaled(window_rules::design::kLogFontPixels, dpi), L"Courier New",
+                         FIXED_PITCH | FF_MODERN);
 }
 
 void SetFontOfAll(HWND window, HFONT font) {
