@@ -1,14 +1,13 @@
 // The modal driver on the system's own modal windows: message boxes and
-// task dialogs answered by clicks and keys, the open-file dialog given a
-// name and confirmed, its close check keeping it open, and the driver
-// giving up without a hang when a step's window never comes or a window
-// stays open after the last step.
+// task dialogs answered by clicks and keys, the program's open-file dialog
+// given a name and confirmed, its close check keeping it open, and the
+// driver giving up without a hang when a step's window never comes or a
+// window stays open after the last step.
 
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <shobjidl.h>
 
 #include <string>
 #include <vector>
@@ -17,15 +16,13 @@
 #include "tests/support/temp_dir.h"
 #include "tests/winapp/controls.h"
 #include "tests/winapp/modal_driver.h"
-#include "winapp/com_ptr.h"
+#include "winapp/open_dialog.h"
 
 namespace tabwerk::test {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::windows::Narrow;
 using platform::windows::Wide;
-using winapp::ComPtr;
 
 #define EXPECT_DRIVEN(driver) \
   EXPECT_TRUE((driver).Done() && (driver).Failure().empty()) << (driver).Failure()
@@ -144,117 +141,43 @@ TEST(ModalDriverTest, GivesUpWithoutHangingAndClosesWhatShows) {
   EXPECT_TRUE(ModalWindows().empty());
 }
 
-// The open-file dialog's events: the confirmations' files as the dialog's
-// results give them in OnFileOk; all but the last keep the dialog open.
-class FileOkEvents final : public IFileDialogEvents {
- public:
-  explicit FileOkEvents(std::size_t confirmations) : confirmations_(confirmations) {}
-
-  std::vector<std::vector<std::string>> confirmed;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_IFileDialogEvents) {
-      *object = static_cast<IFileDialogEvents*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // Lives on the test's stack, beyond the dialog's references.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE OnFileOk(IFileDialog* dialog) override {
-    confirmed.push_back(Results(*dialog));
-    return confirmed.size() < confirmations_ ? S_FALSE : S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnFolderChanging(IFileDialog*, IShellItem*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnFolderChange(IFileDialog*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnSelectionChange(IFileDialog*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnShareViolation(IFileDialog*, IShellItem*,
-                                             FDE_SHAREVIOLATION_RESPONSE*) override {
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnTypeChange(IFileDialog*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnOverwrite(IFileDialog*, IShellItem*,
-                                        FDE_OVERWRITE_RESPONSE*) override {
-    return S_OK;
-  }
-
-  // The file-system paths of the dialog's results, or the failure's code.
-  static std::vector<std::string> Results(IFileDialog& dialog) {
-    ComPtr<IFileOpenDialog> open;
-    if (FAILED(dialog.QueryInterface(IID_IFileOpenDialog, open.out_void()))) return {"no open"};
-    ComPtr<IShellItemArray> items;
-    if (HRESULT result = open->GetResults(items.out()); FAILED(result)) {
-      return {"GetResults: " + std::to_string(result)};
-    }
-    std::vector<std::string> paths;
-    DWORD count = 0;
-    items->GetCount(&count);
-    for (DWORD i = 0; i < count; ++i) {
-      ComPtr<IShellItem> item;
-      wchar_t* name = nullptr;
-      if (FAILED(items->GetItemAt(i, item.out())) ||
-          FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name))) {
-        paths.push_back("no path");
-        continue;
-      }
-      paths.push_back(Narrow(name));
-      CoTaskMemFree(name);
-    }
-    return paths;
-  }
-
- private:
-  std::size_t confirmations_;
-};
-
-// Each confirmation types its names into the dialog's name field and
-// presses OK. While the close check refuses, the dialog stays open and the
-// next step finds it there; the last one closes it.
+// Each confirmation types its names into the name field of the program's
+// open-file dialog and presses OK. While the close check refuses, the
+// dialog stays open and the next step finds it there; the last one closes
+// it.
 TEST(ModalDriverTest, DrivesTheOpenFileDialog) {
   const TempDir dir;
   dir.Write("a.csv", "");
   dir.Write("c.txt", "");
   const std::string folder_path = dir.path().string();
-  ComPtr<IFileOpenDialog> dialog;
-  ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_IFileOpenDialog, dialog.out_void()));
-  // As the program's dialog: several files, and names of no file too.
-  FILEOPENDIALOGOPTIONS options = 0;
-  dialog->GetOptions(&options);
-  options &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST);
-  dialog->SetOptions(options | FOS_ALLOWMULTISELECT | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR);
-  dialog->SetTitle(L"Export wählen");
-  ComPtr<IShellItem> folder;
-  ASSERT_HRESULT_SUCCEEDED(SHCreateItemFromParsingName(Wide(folder_path).c_str(), nullptr,
-                                                       IID_IShellItem, folder.out_void()));
-  dialog->SetFolder(folder.get());
+  winapp::TOpenDialog dialog;
+  dialog.SetTitle("Export wählen");
+  dialog.SetInitialDir(folder_path);
 
   const std::vector<std::string> typed = {"a.csv", R"("c.txt" "a.csv")", "neu.csv"};
-  FileOkEvents events(typed.size());
-  DWORD cookie = 0;
-  ASSERT_HRESULT_SUCCEEDED(dialog->Advise(&events, &cookie));
+  std::vector<std::vector<std::string>> confirmed;
+  dialog.SetOnCanClose([&](HWND, bool& CanClose) {
+    confirmed.push_back(dialog.Files());
+    CanClose = confirmed.size() == typed.size();
+  });
   ModalDriver user;
   for (std::size_t i = 0; i < typed.size(); ++i) {
     user.Then("Export wählen", [&, i](HWND window) {
-      EXPECT_EQ(events.confirmed.size(), i);
+      EXPECT_EQ(confirmed.size(), i);
       HWND name = FileNameField(window);
       ASSERT_NE(name, nullptr);
       SetText(name, typed[i]);
       ClickChild(window, IDOK);
     });
   }
-  const HRESULT shown = dialog->Show(nullptr);
-  dialog->Unadvise(cookie);
+  const bool shown = dialog.Execute(nullptr);
   EXPECT_DRIVEN(user);
-  EXPECT_EQ(shown, S_OK);
+  EXPECT_TRUE(shown);
   const auto in_folder = [&](const char* name) { return folder_path + "\\" + name; };
   const std::vector<std::vector<std::string>> expected = {
       {in_folder("a.csv")}, {in_folder("c.txt"), in_folder("a.csv")}, {in_folder("neu.csv")}};
-  EXPECT_EQ(events.confirmed, expected);
-  EXPECT_EQ(FileOkEvents::Results(*dialog.get()), expected.back());
+  EXPECT_EQ(confirmed, expected);
+  EXPECT_EQ(dialog.Files(), expected.back());
 }
 
 }  // namespace
